@@ -1,0 +1,47 @@
+#pragma once
+// The compiled-in decision on which of the platform's own page commands a
+// page may call, from which window and which kind of page.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "context/permission_catalog.hpp"
+#include "trellis/glob_pattern.hpp"
+#include "trellis/url_pattern.hpp"
+
+namespace melvo_context {
+
+struct LocalOrigin {
+  friend bool operator==(const LocalOrigin&, const LocalOrigin&) = default;
+};
+struct RemoteOrigin {
+  trellis::UrlPattern pattern;  // keeps the text it was compiled from
+  friend bool operator==(const RemoteOrigin&, const RemoteOrigin&) = default;
+};
+using PageOrigin = std::variant<LocalOrigin, RemoteOrigin>;
+
+struct CommandGrant {
+  PageOrigin page_origin;
+  std::vector<trellis::GlobPattern> window_patterns;
+  std::vector<trellis::GlobPattern> webview_patterns;
+  std::optional<std::uint64_t> scope_ref;
+  friend bool operator==(const CommandGrant&, const CommandGrant&) = default;
+};
+
+using CommandGrants = std::map<std::string, std::vector<CommandGrant>>;
+
+struct CommandAccessTable {
+  PermissionCatalogs catalogs;
+  CommandGrants allowed;
+  CommandGrants denied;
+  std::map<std::uint64_t, nlohmann::json> command_scopes;
+  std::map<std::uint64_t, nlohmann::json> global_scopes;
+  bool checks_own_commands = false;
+};
+
+}  // namespace melvo_context

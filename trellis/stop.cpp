@@ -1,0 +1,38 @@
+#include "trellis/stop.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace trellis {
+
+void write_error_line(std::string_view text) noexcept {
+  auto write_all = [](const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = ::write(STDERR_FILENO, data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  };
+  write_all(text.data(), text.size());
+  write_all("\n", 1);
+}
+
+void stop(std::string_view message) {
+  write_error_line(message);
+  throw Stopped{std::string(message)};
+}
+
+void stop(std::string_view message, std::string_view cause) {
+  std::string text;
+  text.reserve(message.size() + 2 + cause.size());
+  text.append(message).append(": ").append(cause);
+  write_error_line(text);
+  throw Stopped{std::move(text)};
+}
+
+}  // namespace trellis
