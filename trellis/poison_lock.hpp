@@ -59,8 +59,12 @@ class PoisonLock {
 
   PoisonLock() = default;
   explicit PoisonLock(T value) : value_(std::move(value)) {}
+  // Moving is for handing a fresh value over before any thread shares it.
+  PoisonLock(PoisonLock&& other) noexcept
+      : poisoned_(other.poisoned_.load(std::memory_order_relaxed)), value_(std::move(other.value_)) {}
   PoisonLock(const PoisonLock&) = delete;
   PoisonLock& operator=(const PoisonLock&) = delete;
+  PoisonLock& operator=(PoisonLock&&) = delete;
 
   // Waits for the lock; the guard tells whether the value is poisoned.
   [[nodiscard]] Guard lock() { return Guard(*this); }

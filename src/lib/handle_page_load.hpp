@@ -1,0 +1,9 @@
+#pragma once
+#include "trellis/page_load.hpp"
+#include "trellis/window.hpp"
+
+namespace melvo_lib {
+
+void handle_page_load(const trellis::Window& webview, const trellis::PageLoadEvent& event);
+
+}  // namespace melvo_lib

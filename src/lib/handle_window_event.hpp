@@ -1,0 +1,11 @@
+#pragma once
+#include "trellis/window.hpp"
+#include "trellis/window_event.hpp"
+
+namespace melvo_lib {
+
+// Closing a window hides it: the program, its tray icon and its shortcuts go
+// on running.
+void handle_window_event(const trellis::Window& window, trellis::WindowEvent& event);
+
+}  // namespace melvo_lib

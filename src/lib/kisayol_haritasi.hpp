@@ -1,0 +1,20 @@
+#pragma once
+// The shortcut table: which registered shortcut carries which name.
+#include <string>
+#include <vector>
+
+#include "trellis/poison_lock.hpp"
+#include "trellis/shortcut.hpp"
+
+namespace melvo_lib {
+
+struct KisayolGirdisi {
+  trellis::Shortcut kisayol;
+  std::string ad;  // "ptt", "mik" or "kulaklik"
+};
+
+struct KisayolHaritasi {
+  trellis::PoisonLock<std::vector<KisayolGirdisi>> girdiler;
+};
+
+}  // namespace melvo_lib

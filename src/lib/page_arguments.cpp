@@ -1,0 +1,204 @@
+#include "src/lib/page_arguments.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace melvo_lib {
+namespace {
+
+constexpr std::string_view mikrofon_etiketi_command = "mikrofon_etiketi";
+constexpr std::string_view muted_argument = "muted";
+constexpr std::string_view kisayollari_ayarla_command = "kisayollari_ayarla";
+constexpr std::string_view kisayollar_argument = "kisayollar";
+
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+
+std::string join(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (const std::string_view piece : pieces) out += piece;
+  return out;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of `text` and its
+// code point; 0 when the first byte does not start one.
+std::size_t decode_utf8(std::string_view text, char32_t& code_point) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  char32_t minimum = 0;
+  if (lead < 0x80) {
+    code_point = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1Fu;
+    minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0Fu;
+    minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07u;
+    minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0u) != 0x80u) return 0;
+    code_point = (code_point << 6) | (byte(i) & 0x3Fu);
+  }
+  if (code_point < minimum || code_point > 0x10FFFF) return 0;
+  if (code_point >= 0xD800 && code_point <= 0xDFFF) return 0;
+  return length;
+}
+
+// The C0 controls, DEL and the C1 controls.
+bool is_control(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
+}
+
+void append_hex_escape(std::string& out, char32_t code_point) {
+  char digits[8];
+  const auto result = std::to_chars(digits, digits + sizeof digits,
+                                    static_cast<std::uint32_t>(code_point), 16);
+  out += "\\u{";
+  out.append(digits, result.ptr);
+  out += '}';
+}
+
+// The text in double quotation marks as a reason shows it. Bytes that are
+// not UTF-8 become U+FFFD so that the reason stays valid text for the page.
+std::string quote_text(std::string_view text) {
+  std::string out = "\"";
+  while (!text.empty()) {
+    char32_t code_point = 0;
+    const std::size_t length = decode_utf8(text, code_point);
+    if (length == 0) {
+      out += replacement_character;
+      text.remove_prefix(1);
+      continue;
+    }
+    switch (code_point) {
+      case U'"': out += "\\\""; break;
+      case U'\\': out += "\\\\"; break;
+      case U'\t': out += "\\t"; break;
+      case U'\r': out += "\\r"; break;
+      case U'\n': out += "\\n"; break;
+      case U'\0': out += "\\0"; break;
+      default:
+        if (is_control(code_point)) {
+          append_hex_escape(out, code_point);
+        } else {
+          out.append(text.substr(0, length));
+        }
+    }
+    text.remove_prefix(length);
+  }
+  out += '"';
+  return out;
+}
+
+// Shortest form that reads back as the same double, always marked as a
+// floating-point number by a decimal point or an exponent.
+std::string float_text(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char digits[64];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  std::string out(digits, result.ptr);
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+
+}  // namespace
+
+std::expected<const nlohmann::json*, std::string> find_argument(const trellis::InvokeBody& body,
+                                                                std::string_view command,
+                                                                std::string_view argument) {
+  const auto* arguments = std::get_if<nlohmann::json>(&body);
+  if (arguments == nullptr) {
+    return std::unexpected(join({"command ", command, " expected a value for key ", argument,
+                                 " but the IPC call used a bytes payload"}));
+  }
+  if (arguments->is_object()) {
+    const auto member = arguments->find(argument);
+    if (member != arguments->end()) return &*member;
+  }
+  return std::unexpected(join({"command ", command, " missing required key ", argument}));
+}
+
+std::string argument_error(std::string_view command, std::string_view argument,
+                           std::string_view reason) {
+  return join({"invalid args `", argument, "` for command `", command, "`: ", reason});
+}
+
+std::string invalid_type_reason(const nlohmann::json& found, std::string_view expectation) {
+  return join({"invalid type: ", describe_json_value(found), ", expected ", expectation});
+}
+
+std::string invalid_length_reason(std::size_t count, std::string_view expectation) {
+  return join({"invalid length ", std::to_string(count), ", expected ", expectation});
+}
+
+std::string missing_field_reason(std::string_view field) {
+  return join({"missing field `", field, "`"});
+}
+
+std::string describe_json_value(const nlohmann::json& value) {
+  using Type = nlohmann::json::value_t;
+  switch (value.type()) {
+    case Type::null:
+      return "null";
+    case Type::boolean:
+      return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Type::number_unsigned:
+      return join({"integer `", std::to_string(value.get<std::uint64_t>()), "`"});
+    case Type::number_integer:
+      return join({"integer `", std::to_string(value.get<std::int64_t>()), "`"});
+    case Type::number_float:
+      return join({"floating point `", float_text(value.get<double>()), "`"});
+    case Type::string:
+      return "string " + quote_text(value.get_ref<const std::string&>());
+    case Type::array:
+      return "sequence";
+    case Type::object:
+      return "map";
+    case Type::binary:
+      return "byte array";
+    case Type::discarded:
+      break;
+  }
+  // Only a failed parse yields a discarded value; no page call carries one.
+  return "discarded value";
+}
+
+std::expected<bool, std::string> read_muted(const trellis::InvokeBody& body) {
+  const auto fail = [](std::string_view reason) {
+    return std::unexpected(argument_error(mikrofon_etiketi_command, muted_argument, reason));
+  };
+  const auto value = find_argument(body, mikrofon_etiketi_command, muted_argument);
+  if (!value) return fail(value.error());
+  if (!(*value)->is_boolean()) return fail(invalid_type_reason(**value, "a boolean"));
+  return (*value)->get<bool>();
+}
+
+std::expected<Kisayollar, std::string> read_kisayollar_argument(const trellis::InvokeBody& body) {
+  const auto fail = [](std::string_view reason) {
+    return std::unexpected(
+        argument_error(kisayollari_ayarla_command, kisayollar_argument, reason));
+  };
+  const auto value = find_argument(body, kisayollari_ayarla_command, kisayollar_argument);
+  if (!value) return fail(value.error());
+  auto record = read_kisayollar(**value);
+  if (!record) return fail(record.error());
+  return std::move(*record);
+}
+
+}  // namespace melvo_lib

@@ -1,0 +1,15 @@
+#pragma once
+// Holds the tray menu's microphone item once set-up has made it, so that the
+// page can change its text.
+#include <optional>
+
+#include "trellis/menu_item.hpp"
+#include "trellis/poison_lock.hpp"
+
+namespace melvo_lib {
+
+struct TepsiOgeleri {
+  trellis::PoisonLock<std::optional<trellis::MenuItem>> mik;
+};
+
+}  // namespace melvo_lib

@@ -1,0 +1,62 @@
+#pragma once
+// Configures the application before it runs: managed state, plugins, URI
+// schemes and the hooks of the program.
+#include <expected>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "context/app_context.hpp"
+#include "trellis/app.hpp"
+#include "trellis/error.hpp"
+#include "trellis/page_load.hpp"
+#include "trellis/plugin.hpp"
+#include "trellis/state_map.hpp"
+#include "trellis/uri_scheme.hpp"
+#include "trellis/window.hpp"
+#include "trellis/window_event.hpp"
+
+namespace trellis {
+
+struct SchemeContext {
+  App app;
+  std::string webview_label;
+};
+
+using UriSchemeHandler = std::function<void(const SchemeContext&, UriRequest, UriResponder)>;
+using PageLoadHandler = std::function<void(const Window&, const PageLoadEvent&)>;
+using SetupHandler = std::function<std::expected<void, Error>(const App&)>;
+using WindowEventHandler = std::function<void(const Window&, WindowEvent&)>;
+
+struct Hooks {
+  std::vector<Plugin> plugins;
+  std::map<std::string, UriSchemeHandler> uri_schemes;
+  PageLoadHandler page_load;
+  SetupHandler setup;
+  std::vector<WindowEventHandler> window_event_listeners;
+};
+
+class Builder {
+ public:
+  template <class T>
+  Builder& manage(T value) {
+    state_.manage(std::move(value));
+    return *this;
+  }
+  Builder& plugin(Plugin plugin);
+  Builder& register_asynchronous_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler);
+  Builder& on_page_load(PageLoadHandler handler);
+  Builder& setup(SetupHandler handler);
+  Builder& on_window_event(WindowEventHandler handler);
+
+  // Creates the runtime and its event loop and initialises the plugins.
+  std::expected<App, Error> build(melvo_context::AppContext context) &&;
+
+ private:
+  StateMap state_;
+  Hooks hooks_;
+};
+
+}  // namespace trellis

@@ -1,0 +1,57 @@
+#pragma once
+// The GTK backend's state behind every App handle. Only the event-loop thread
+// touches the GTK objects; other threads reach them through the task queue.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "context/app_context.hpp"
+#include "trellis/builder.hpp"
+#include "trellis/stop.hpp"
+#include "trellis/window_builder.hpp"
+
+namespace trellis::detail {
+
+struct WindowState {
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  melvo_context::WindowSettings settings;
+  NewWindowHandler new_window;
+};
+
+struct Runtime {
+  melvo_context::AppContext context;
+  StateMap state;
+  Hooks hooks;
+  std::thread::id loop_thread;
+  GMainLoop* loop = nullptr;
+  std::map<std::string, WindowState> windows;  // event-loop thread only
+  int exit_code = 0;
+
+  // A stop inside a callback: the loop ends and delivers nothing more.
+  std::optional<Stopped> stopped;
+  std::atomic<bool> halted{false};
+
+  // Tasks handed over by other threads.
+  std::mutex queue_mutex;
+  std::deque<std::function<void()>> queue;
+  bool wake_pending = false;
+  bool loop_gone = false;
+
+  void halt(Stopped why);
+  // Queues task for the loop; false once the loop has ended.
+  bool post(std::function<void()> task);
+  void drain_queue();
+  // The loop has ended: tasks still queued are dropped, unrun.
+  void close_queue();
+};
+
+}  // namespace trellis::detail

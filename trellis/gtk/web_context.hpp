@@ -1,0 +1,25 @@
+#pragma once
+// The web engine's context for one window: where its data lives, its proxy,
+// and the program's URI schemes.
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "context/window_settings.hpp"
+#include "trellis/gtk/runtime.hpp"
+
+namespace trellis::detail {
+
+// The folders of the engine's data: the settings' folder, or one named after
+// the application's identifier in the user's XDG data and cache folders.
+struct EngineDataFolders {
+  std::string data;
+  std::string cache;
+};
+EngineDataFolders engine_data_folders(const melvo_context::WindowSettings& settings, const std::string& app_id);
+
+// A new reference; the caller owns it.
+WebKitWebContext* create_web_context(const std::shared_ptr<Runtime>& runtime,
+                                     const melvo_context::WindowSettings& settings);
+
+}  // namespace trellis::detail

@@ -1,0 +1,58 @@
+#include "trellis/window.hpp"
+
+#include <gdk/gdkx.h>
+
+#include "trellis/gtk/runtime.hpp"
+
+namespace trellis {
+
+namespace {
+
+// Runs op on the window's state, on the event-loop thread; a window that no
+// longer exists is left alone.
+template <class Op>
+std::expected<void, Error> with_window(const App& app, const std::string& label, Op op) {
+  auto runtime = app.runtime();
+  return app.run_on_loop([runtime, label, op] {
+    auto it = runtime->windows.find(label);
+    if (it != runtime->windows.end()) op(it->second);
+  });
+}
+
+}  // namespace
+
+std::expected<void, Error> Window::show() const {
+  return with_window(app_, label_, [](detail::WindowState& w) {
+    gtk_widget_show(GTK_WIDGET(w.window));
+  });
+}
+
+std::expected<void, Error> Window::hide() const {
+  return with_window(app_, label_, [](detail::WindowState& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
+}
+
+std::expected<void, Error> Window::unminimize() const {
+  return with_window(app_, label_, [](detail::WindowState& w) { gtk_window_deiconify(w.window); });
+}
+
+std::expected<void, Error> Window::set_focus() const {
+  return with_window(app_, label_, [](detail::WindowState& w) {
+    GtkWidget* widget = GTK_WIDGET(w.window);
+    GdkWindow* gdk_window = gtk_widget_get_window(widget);
+    if (!gtk_widget_get_visible(widget) || gdk_window == nullptr) return;
+    if ((gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0) return;
+    if (gtk_window_is_active(w.window)) return;
+    // Window managers weigh a focus request by its time stamp: give the
+    // server's current time rather than none.
+    const guint32 now = GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window) : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(w.window, now);
+  });
+}
+
+std::expected<void, Error> Window::navigate(std::string url) const {
+  return with_window(app_, label_, [url = std::move(url)](detail::WindowState& w) {
+    webkit_web_view_load_uri(w.view, url.c_str());
+  });
+}
+
+}  // namespace trellis
