@@ -59,11 +59,30 @@ struct BuildSection {
   friend bool operator==(const BuildSection&, const BuildSection&) = default;
 };
 
+// Read by packaging tooling only; nothing reads it at run time.
 struct PackagingSection {
   bool bundling_enabled = false;
   std::vector<std::string> bundle_icon_paths;
-  // Every other packaging setting keeps the platform's default and nothing
-  // reads it at run time, so it is not carried here.
+  std::optional<std::vector<std::string>> package_targets;  // absent: all of the system's
+  bool updater_artefacts = false;
+  std::optional<std::string> publisher;
+  std::optional<std::string> homepage;
+  std::optional<std::vector<std::string>> extra_resources;
+  std::optional<std::string> rights_notice;
+  std::optional<std::string> licence;
+  std::optional<std::string> licence_file;
+  std::optional<std::string> category;
+  std::optional<std::vector<nlohmann::json>> file_associations;
+  std::optional<std::string> short_description;
+  std::optional<std::string> long_description;
+  bool use_local_tools_folder = false;
+  std::optional<std::vector<std::string>> extra_executables;
+  // Per-system sections; an empty object keeps the platform's defaults.
+  nlohmann::json windows_installers = nlohmann::json::object();
+  nlohmann::json linux_packaging = nlohmann::json::object();
+  nlohmann::json macos_packaging = nlohmann::json::object();
+  nlohmann::json ios_packaging = nlohmann::json::object();
+  nlohmann::json android_packaging = nlohmann::json::object();
   friend bool operator==(const PackagingSection&, const PackagingSection&) = default;
 };
 

@@ -2,9 +2,11 @@
 // The compiled-in decision on which of the platform's own page commands a
 // page may call, from which window and which kind of page.
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -43,5 +45,14 @@ struct CommandAccessTable {
   std::map<std::uint64_t, nlohmann::json> global_scopes;
   bool checks_own_commands = false;
 };
+
+// The table of the program's one access grant: pages in the window "main"
+// may call the commands that the default group of the catalog "core"
+// reaches, from local pages, from pages under dev_server_url and from pages
+// under front_end_url (both site roots ending in "/"). Takes the catalogs
+// over; fails with the reason when a pattern does not compile.
+std::expected<CommandAccessTable, std::string> build_command_access_table(PermissionCatalogs catalogs,
+                                                                          std::string_view dev_server_url,
+                                                                          std::string_view front_end_url);
 
 }  // namespace melvo_context

@@ -32,6 +32,16 @@ class App {
   [[nodiscard]] T* try_state() const {
     return state_map().try_get<T>();
   }
+  // For plugins while they are initialised, before the event loop runs.
+  template <class T>
+  void manage(T value) const {
+    mutable_state_map().manage(std::move(value));
+  }
+
+  // Sends an event to every page that listens for it at this moment; nothing
+  // is queued. payload_json is compact JSON. Callable from any thread: off
+  // the event-loop thread the delivery is handed to the loop.
+  std::expected<void, Error> emit(std::string_view event, std::string payload_json) const;
 
   [[nodiscard]] std::optional<Window> get_window(std::string_view label) const;
   [[nodiscard]] const melvo_context::AppSettings& settings() const;
@@ -54,6 +64,7 @@ class App {
 
  private:
   [[nodiscard]] const StateMap& state_map() const;
+  [[nodiscard]] StateMap& mutable_state_map() const;
   std::shared_ptr<detail::Runtime> runtime_;
 };
 

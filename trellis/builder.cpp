@@ -32,4 +32,9 @@ Builder& Builder::on_window_event(WindowEventHandler handler) {
   return *this;
 }
 
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  hooks_.invoke_handler = std::move(handler);
+  return *this;
+}
+
 }  // namespace trellis

@@ -11,6 +11,7 @@
 #include "context/app_context.hpp"
 #include "trellis/app.hpp"
 #include "trellis/error.hpp"
+#include "trellis/invoke.hpp"
 #include "trellis/page_load.hpp"
 #include "trellis/plugin.hpp"
 #include "trellis/state_map.hpp"
@@ -36,6 +37,7 @@ struct Hooks {
   PageLoadHandler page_load;
   SetupHandler setup;
   std::vector<WindowEventHandler> window_event_listeners;
+  InvokeHandler invoke_handler;  // none: the program handles no command of its own
 };
 
 class Builder {
@@ -50,6 +52,8 @@ class Builder {
   Builder& on_page_load(PageLoadHandler handler);
   Builder& setup(SetupHandler handler);
   Builder& on_window_event(WindowEventHandler handler);
+  // The program's one page-command handler.
+  Builder& invoke_handler(InvokeHandler handler);
 
   // Creates the runtime and its event loop and initialises the plugins.
   std::expected<App, Error> build(melvo_context::AppContext context) &&;

@@ -4,6 +4,8 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace trellis {
 
@@ -14,9 +16,20 @@ class GlobPattern {
   [[nodiscard]] const std::string& text() const noexcept { return text_; }
   friend bool operator==(const GlobPattern& a, const GlobPattern& b) { return a.text_ == b.text_; }
 
+  // One compiled element; classes hold inclusive code-point ranges.
+  struct Element {
+    enum class Kind { literal, any_one, any_run, char_class };
+    Kind kind = Kind::literal;
+    char32_t literal = 0;
+    bool negated = false;
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+  };
+
  private:
-  explicit GlobPattern(std::string text) : text_(std::move(text)) {}
+  GlobPattern(std::string text, std::vector<Element> elements)
+      : text_(std::move(text)), elements_(std::move(elements)) {}
   std::string text_;
+  std::vector<Element> elements_;
 };
 
 }  // namespace trellis

@@ -21,7 +21,9 @@ class MenuItem {
 
   [[nodiscard]] const std::string& id() const noexcept;
   [[nodiscard]] std::string text() const;
+  [[nodiscard]] bool enabled() const noexcept;
   // Carried out on the event-loop thread; the caller waits until it is made.
+  // Every menu that shows the item is told of the new text.
   std::expected<void, Error> set_text(std::string text) const;
 
   MenuItem(App app, std::shared_ptr<detail::MenuItemState> state) : app_(std::move(app)), state_(std::move(state)) {}

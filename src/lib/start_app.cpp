@@ -1,10 +1,12 @@
 #include "src/lib/start_app.hpp"
 
 #include "context/app_context.hpp"
+#include "src/lib/dispatch_page_command.hpp"
 #include "src/lib/error_page.hpp"
 #include "src/lib/handle_page_load.hpp"
 #include "src/lib/handle_window_event.hpp"
 #include "src/lib/kisayol_haritasi.hpp"
+#include "src/lib/mikrofon_etiketi.hpp"
 #include "src/lib/setup_app.hpp"
 #include "src/lib/tepsi_ogeleri.hpp"
 #include "trellis/builder.hpp"
@@ -27,6 +29,8 @@ void start_app() {
   builder.on_page_load(handle_page_load);
   builder.setup(setup_app);
   builder.on_window_event(handle_window_event);
+  const PageCommands commands{mikrofon_etiketi, nullptr};
+  builder.invoke_handler([commands](trellis::Invoke& call) { return dispatch_page_command(call, commands); });
 
   melvo_context::EmbeddedFrontEndFiles front_end_files;
   auto context_thread = trellis::spawn({"melvo-context", context_stack_size},

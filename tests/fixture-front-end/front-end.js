@@ -1,5 +1,21 @@
 // The test front end: reports that it loaded, so tests and people can see it.
 "use strict";
 
-document.getElementById("durum").textContent = "Yuklendi";
-fetch("/report/loaded", { method: "POST", body: location.href }).catch(() => {});
+// Sends one observation to the server that served this page; tests read it.
+function report(name, value) {
+  return fetch("/report/" + name, { method: "POST", body: JSON.stringify(value === undefined ? null : value) }).catch(
+    () => {},
+  );
+}
+
+// Runs a page call and reports its outcome as {ok, value} or {ok, error}.
+async function reportCall(name, command, args) {
+  try {
+    await report(name, { ok: true, value: await window.__TRELLIS__.core.invoke(command, args) });
+  } catch (error) {
+    await report(name, { ok: false, error: error instanceof Error ? String(error) : error });
+  }
+}
+
+document.getElementById("durum").textContent = window.__TRELLIS__ ? "Yuklendi" : "Yuklendi (programin disinda)";
+report("loaded", location.href);

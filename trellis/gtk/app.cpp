@@ -10,6 +10,8 @@ namespace trellis {
 
 const StateMap& App::state_map() const { return runtime_->state; }
 
+StateMap& App::mutable_state_map() const { return runtime_->state; }
+
 std::optional<Window> App::get_window(std::string_view label) const {
   // The window list changes only on the event-loop thread; other threads
   // ask it there.

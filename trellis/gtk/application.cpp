@@ -3,6 +3,7 @@
 
 #include "trellis/builder.hpp"
 #include "trellis/gtk/callback_edge.hpp"
+#include "trellis/gtk/page_channel.hpp"
 #include "trellis/gtk/runtime.hpp"
 #include "trellis/main_top.hpp"
 
@@ -20,6 +21,7 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   runtime->hooks = std::move(hooks_);
   runtime->loop_thread = std::this_thread::get_id();
   runtime->loop = g_main_loop_new(nullptr, FALSE);
+  runtime->page_key = detail::make_page_channel_key();
 
   const auto& settings = runtime->context.settings;
   if (settings.app_name) g_set_application_name(settings.app_name->c_str());

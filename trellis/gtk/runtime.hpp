@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "context/app_context.hpp"
 #include "trellis/builder.hpp"
@@ -35,6 +36,12 @@ struct Runtime {
   GMainLoop* loop = nullptr;
   std::map<std::string, WindowState> windows;  // event-loop thread only
   int exit_code = 0;
+
+  // The page channel: this run's key, and per window the events its page
+  // listens for and the calls that will never be answered.
+  std::string page_key;
+  std::map<std::string, std::map<std::string, std::vector<std::uint64_t>>> listeners;
+  std::map<std::string, std::vector<WebKitScriptMessageReply*>> unanswered;
 
   // A stop inside a callback: the loop ends and delivers nothing more.
   std::optional<Stopped> stopped;

@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 
 #include "trellis/gtk/callback_edge.hpp"
+#include "trellis/gtk/page_channel.hpp"
 #include "trellis/gtk/runtime.hpp"
 #include "trellis/gtk/web_context.hpp"
 
@@ -84,6 +85,7 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer data) {
   auto& binding = *static_cast<Binding*>(data);
+  if (load_event == WEBKIT_LOAD_COMMITTED) detail::page_channel_page_changed(*binding.runtime, binding.label);
   if (load_event != WEBKIT_LOAD_STARTED && load_event != WEBKIT_LOAD_FINISHED) return;
   detail::at_callback_edge(*binding.runtime, [&] {
     const auto& hook = binding.runtime->hooks.page_load;
@@ -272,17 +274,7 @@ std::expected<Window, Error> WindowBuilder::build() && {
 
   WebKitWebContext* context = detail::create_web_context(runtime, settings_);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  if (const auto& scripts = runtime->context.page_interface_scripts) {
-    for (std::string_view script : *scripts) {
-      if (script.empty()) continue;
-      const std::string source(script);
-      WebKitUserScript* user_script =
-          webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-      webkit_user_content_manager_add_script(content, user_script);
-      webkit_user_script_unref(user_script);
-    }
-  }
+  detail::install_page_channel(runtime, label, content);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             content, nullptr));
   g_object_unref(context);

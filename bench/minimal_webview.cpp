@@ -1,0 +1,107 @@
+// The floor the benchmarks compare the program against: the least a GTK 3 +
+// WebKitGTK program does to show one page. One window, one web view, the page
+// given on the command line, a line on standard output when the first load
+// finishes.
+//
+//   minimal_webview URL [--size WxH] [--reply-handler NAME] [--user-script FILE]
+//
+// --reply-handler registers a script message handler with reply under NAME
+// that answers every message at once with a small fixed JSON value.
+// --user-script injects the file's text at document start of the top frame.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Options {
+  const char* url = nullptr;
+  int width = 1100;
+  int height = 760;
+  const char* reply_handler = nullptr;
+  const char* user_script = nullptr;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--size" && has_value) {
+      if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return false;
+    } else if (arg == "--reply-handler" && has_value) {
+      options.reply_handler = argv[++i];
+    } else if (arg == "--user-script" && has_value) {
+      options.user_script = argv[++i];
+    } else if (options.url == nullptr && !arg.starts_with("--")) {
+      options.url = argv[i];
+    } else {
+      return false;
+    }
+  }
+  return options.url != nullptr;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* reported = static_cast<bool*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || *reported) return;
+  *reported = true;
+  std::printf("first load finished %.3f ms\n", static_cast<double>(g_get_monotonic_time()) / 1000.0);
+  std::fflush(stdout);
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
+  JSCValue* answer = jsc_value_new_from_json(jsc_value_get_context(value), "{\"ok\":true}");
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) {
+    std::fprintf(stderr, "usage: %s URL [--size WxH] [--reply-handler NAME] [--user-script FILE]\n", argv[0]);
+    return 2;
+  }
+  gtk_init(&argc, &argv);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  if (options.reply_handler != nullptr) {
+    const std::string signal = std::string("script-message-with-reply-received::") + options.reply_handler;
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, options.reply_handler, nullptr);
+  }
+  if (options.user_script != nullptr) {
+    gchar* source = nullptr;
+    GError* error = nullptr;
+    if (g_file_get_contents(options.user_script, &source, nullptr, &error) == FALSE) {
+      std::fprintf(stderr, "cannot read %s: %s\n", options.user_script, error->message);
+      return 2;
+    }
+    WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    g_free(source);
+  }
+
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+  g_object_unref(content);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "minimal webview");
+  gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  bool reported = false;
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &reported);
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(view, options.url);
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A program's process tree as /proc shows it now: the program and every
+// process descended from it (the web engine's helpers included).
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct ProcessInfo {
+  pid_t pid = 0;
+  pid_t ppid = 0;
+  std::string name;
+  std::uint64_t cpu_ticks = 0;  // utime + stime of all its threads, dead ones too
+};
+
+// root first, then its descendants; empty when root is gone.
+std::vector<ProcessInfo> process_tree(pid_t root);
+
+struct TreeSample {
+  std::vector<ProcessInfo> processes;
+  std::uint64_t pss_kib = 0;  // from smaps_rollup
+  std::uint64_t rss_kib = 0;
+  std::uint64_t cpu_ticks = 0;
+  std::uint64_t run_ns = 0;  // time on a processor of the living threads, from schedstat
+};
+
+TreeSample sample_tree(pid_t root, bool with_memory);
+
+// Milliseconds in one clock tick of /proc/PID/stat.
+double tick_ms();
+
+// "UI+WebKitWebProcess+..." for a report line.
+std::string process_names(const std::vector<ProcessInfo>& processes);
+
+}  // namespace bench

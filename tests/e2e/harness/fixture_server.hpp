@@ -1,0 +1,60 @@
+#pragma once
+// The fixture front end served on loopback, recording what reaches it. Pages
+// report to it with POST /report/<name>; a test may hand the page a script of
+// its own at /test-script.js.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;
+  std::string body;
+};
+
+class FixtureServer {
+ public:
+  enum class Mode { Serve, AcceptAndHang };
+
+  FixtureServer(std::string host, int port, Mode mode = Mode::Serve);
+  ~FixtureServer();
+  FixtureServer(const FixtureServer&) = delete;
+  FixtureServer& operator=(const FixtureServer&) = delete;
+
+  void set_test_script(std::string script);
+  // A header sent with every answer from now on, for example the two that
+  // make the pages cross-origin isolated.
+  void add_response_header(std::string name, std::string value);
+  [[nodiscard]] std::vector<RecordedRequest> requests() const;
+  // The body of the first report of that name, waiting up to timeout.
+  std::optional<std::string> wait_for_report(const std::string& name, std::chrono::milliseconds timeout,
+                                             std::size_t index = 0) const;
+  [[nodiscard]] std::vector<std::string> reports(const std::string& name) const;
+
+ private:
+  void serve();
+  void handle(int client);
+
+  int listener_ = -1;
+  Mode mode_;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<RecordedRequest> requests_;
+  std::vector<int> hung_clients_;
+  std::string test_script_;
+  std::string extra_headers_;
+  std::thread thread_;
+};
+
+// The fixture front end's folder in the source tree.
+std::string fixture_root();
+
+}  // namespace e2e

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/e2e/harness/fixture_server.hpp"
+#include "tests/e2e/harness/melvo_app.hpp"
+#include "tests/e2e/harness/x_window.hpp"
+#include "tests/e2e/harness/xvfb.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const e2e::Rgb error_background = e2e::rgb(0x17130f);
+const e2e::Rgb error_button = e2e::rgb(0xe8a317);
+
+std::string screenshot_path(const std::string& name) { return std::string(MELVO_E2E_OUTPUT_DIR) + "/" + name + ".png"; }
+
+TEST(MainWindow, OpensTheFrontEndInAWindowOfItsSettings) {
+  e2e::Xvfb x(/*with_window_manager=*/true);
+  e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
+  e2e::TempDir home;
+  e2e::MelvoApp melvo(x.display(), home);
+  e2e::XConnection connection(x.display());
+
+  auto window = connection.find_window("Melvo", 15s);
+  ASSERT_TRUE(window) << melvo.output();
+  ASSERT_TRUE(front_end.wait_for_report("loaded", 15s)) << melvo.output();
+
+  const auto requests = front_end.requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.front().method, "GET");
+  EXPECT_EQ(requests.front().path, "/index.html");
+
+  auto size = connection.geometry(*window);
+  EXPECT_EQ(size.width, 1100);
+  EXPECT_EQ(size.height, 760);
+
+  connection.request_size(*window, 300, 200);
+  std::this_thread::sleep_for(700ms);
+  size = connection.geometry(*window);
+  EXPECT_EQ(size.width, 720);
+  EXPECT_EQ(size.height, 520);
+  connection.save_screenshot(screenshot_path("main-window"));
+}
+
+TEST(MainWindow, AFrontEndThatNeverAnswersGetsTheErrorPageAt20Seconds) {
+  e2e::Xvfb x;
+  e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port(), e2e::FixtureServer::Mode::AcceptAndHang);
+  e2e::TempDir home;
+  e2e::MelvoApp melvo(x.display(), home);
+  e2e::XConnection connection(x.display());
+  auto window = connection.find_window("Melvo", 15s);
+  ASSERT_TRUE(window) << melvo.output();
+  const auto area = connection.geometry(*window);
+
+  std::this_thread::sleep_for(15s);
+  EXPECT_EQ(connection.count_colour(area, error_button), 0) << "error page before 20 s";
+
+  std::this_thread::sleep_for(8s);
+  connection.save_screenshot(screenshot_path("error-page"));
+  const long pixels = static_cast<long>(area.width) * area.height;
+  EXPECT_GT(connection.count_colour(area, error_background), pixels / 2);
+  EXPECT_GT(connection.count_colour(area, error_button), 1000);
+}
+
+TEST(MainWindow, AFrontEndThatRefusesTheConnectionKeepsTheEnginesFailure) {
+  e2e::Xvfb x;  // nothing listens on the front end's port
+  e2e::TempDir home;
+  e2e::MelvoApp melvo(x.display(), home);
+  e2e::XConnection connection(x.display());
+  auto window = connection.find_window("Melvo", 15s);
+  ASSERT_TRUE(window) << melvo.output();
+
+  std::this_thread::sleep_for(23s);
+  connection.save_screenshot(screenshot_path("refused"));
+  EXPECT_FALSE(melvo.wait_for_exit(10ms)) << "the program must keep running\n" << melvo.output();
+  ASSERT_TRUE(connection.is_viewable(*window));
+  EXPECT_EQ(connection.count_colour(connection.geometry(*window), error_button), 0);
+}
+
+TEST(MainWindow, WithoutADisplayTheStartFailsWith101) {
+  e2e::TempDir home;
+  e2e::MelvoApp melvo("", home);
+  auto code = melvo.wait_for_exit(30s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 101);
+  EXPECT_TRUE(melvo.output().starts_with("Melvo baslatilamadi")) << melvo.output();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, EveryPathOfTheProgramsSchemeShowsTheErrorPage) {
+  e2e::Xvfb x;
+  e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
+  front_end.set_test_script("location.href = 'melvo://localhost/some/other/path.png?x=1#y';");
+  e2e::TempDir home;
+  e2e::MelvoApp melvo(x.display(), home);
+  e2e::XConnection connection(x.display());
+  auto window = connection.find_window("Melvo", 15s);
+  ASSERT_TRUE(window) << melvo.output();
+  std::this_thread::sleep_for(3s);
+  const auto area = connection.geometry(*window);
+  EXPECT_GT(connection.count_colour(area, error_background), static_cast<long>(area.width) * area.height / 2);
+  EXPECT_GT(connection.count_colour(area, error_button), 1000);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The page interface: one global object through which a page calls the
+// program and listens to its events. The platform runs this at the start of
+// every top-level page, wrapped in a function that receives the page-channel
+// key of this run as `key`; the key never leaves this closure except inside
+// the calls this script builds itself.
+"use strict";
+if (window.__TRELLIS__ !== undefined) return;
+const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.trellis;
+if (!handler) return;
+
+// Taken now, before any script of the page can replace them.
+const post = handler.postMessage.bind(handler);
+const stringify = JSON.stringify;
+const parse = JSON.parse;
+const arrayFrom = Array.from;
+const freeze = Object.freeze;
+const defineProperty = Object.defineProperty;
+const then = Promise.prototype.then;
+const reject = Promise.reject.bind(Promise);
+const ArrayBufferType = ArrayBuffer;
+const Uint8ArrayType = Uint8Array;
+const MapType = Map;
+const mapGet = Map.prototype.get;
+const mapSet = Map.prototype.set;
+const mapDelete = Map.prototype.delete;
+const toText = String;
+
+function invoke(command, args) {
+  if (args === undefined) args = {};
+  let body;
+  try {
+    if (args instanceof ArrayBufferType) {
+      body = '"bytes":' + stringify(arrayFrom(new Uint8ArrayType(args)));
+    } else if (args instanceof Uint8ArrayType) {
+      body = '"bytes":' + stringify(arrayFrom(args));
+    } else {
+      const json = stringify(args);
+      body = '"args":' + (json === undefined ? "null" : json);
+    }
+    // Written by hand, so that no toJSON of the page ever sees the key.
+    const message = '{"key":"' + key + '","cmd":' + stringify(toText(command)) + "," + body + "}";
+    return then.call(post(message), function (reply) {
+      const answer = parse(reply);
+      if (answer.ok) return answer.value;
+      throw answer.error;
+    });
+  } catch (error) {
+    return reject(error);
+  }
+}
+
+const callbacks = new MapType();
+let nextCallback = 1;
+
+function transformCallback(callback) {
+  const id = nextCallback++;
+  mapSet.call(callbacks, id, callback);
+  return id;
+}
+
+function unlisten(event, eventId) {
+  mapDelete.call(callbacks, eventId);
+  return invoke("plugin:event|unlisten", { event: event, eventId: eventId });
+}
+
+function listen(event, callback, options) {
+  const id = transformCallback(callback);
+  const target = options && options.target !== undefined ? options.target : { kind: "Any" };
+  return then.call(invoke("plugin:event|listen", { event: event, target: target, handler: id }), function (eventId) {
+    return function () {
+      return unlisten(event, eventId);
+    };
+  });
+}
+
+function emit(event, payload) {
+  return then.call(invoke("plugin:event|emit", { event: event, payload: payload }), function () {});
+}
+
+function emitTo(target, event, payload) {
+  const to = typeof target === "string" ? { kind: "AnyLabel", label: target } : target;
+  return then.call(invoke("plugin:event|emit_to", { target: to, event: event, payload: payload }), function () {});
+}
+
+// The program delivers events through this one entry.
+defineProperty(window, "__TRELLIS_DELIVER__", {
+  value: function (ids, event, payload) {
+    for (let i = 0; i < ids.length; i++) {
+      const callback = mapGet.call(callbacks, ids[i]);
+      if (typeof callback === "function") {
+        try {
+          callback({ event: event, id: ids[i], payload: payload });
+        } catch (error) {
+          setTimeout(function () {
+            throw error;
+          });
+        }
+      }
+    }
+  },
+  writable: false,
+  configurable: false,
+  enumerable: false,
+});
+
+defineProperty(window, "__TRELLIS__", {
+  value: {
+    core: freeze({ invoke: invoke, transformCallback: transformCallback }),
+    event: freeze({ listen: listen, unlisten: unlisten, emit: emit, emitTo: emitTo }),
+  },
+  writable: false,
+  configurable: false,
+  enumerable: false,
+});
