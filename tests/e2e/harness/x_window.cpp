@@ -72,7 +72,8 @@ void collect(Display* d, Window w, std::vector<Window>& out) {
 
 }  // namespace
 
-std::optional<Window> XConnection::find_window(const std::string& wanted, std::chrono::milliseconds timeout) {
+std::optional<Window> XConnection::find_window(const std::string& wanted, std::chrono::milliseconds timeout,
+                                              bool shown) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   do {
     std::vector<Window> all;
@@ -85,6 +86,7 @@ std::optional<Window> XConnection::find_window(const std::string& wanted, std::c
       if (title(w) != wanted) continue;
       XWindowAttributes a;
       if (XGetWindowAttributes(display_, w, &a) == 0 || a.c_class == InputOnly) continue;
+      if (shown && a.map_state != IsViewable) continue;
       const long area = static_cast<long>(a.width) * a.height;
       if (area > best_area) {
         best = w;

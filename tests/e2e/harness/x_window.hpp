@@ -29,8 +29,10 @@ class XConnection {
 
   [[nodiscard]] Display* get() const { return display_; }
 
-  // The first mapped or unmapped client window with that title.
-  std::optional<Window> find_window(const std::string& title, std::chrono::milliseconds timeout);
+  // The window with that title, once it is shown (or, with shown false, as
+  // soon as it exists). A window can be made anew while the program starts
+  // (the engine may ask for another visual), so a shown one is the one to use.
+  std::optional<Window> find_window(const std::string& title, std::chrono::milliseconds timeout, bool shown = true);
   std::string title(Window window);
   Geometry geometry(Window window);  // the client area, in root coordinates
   bool is_viewable(Window window);
