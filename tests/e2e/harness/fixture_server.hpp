@@ -29,6 +29,8 @@ class FixtureServer {
   FixtureServer& operator=(const FixtureServer&) = delete;
 
   void set_test_script(std::string script);
+  // From now on: connections already held stay held.
+  void set_mode(Mode mode) { mode_ = mode; }
   // A header sent with every answer from now on, for example the two that
   // make the pages cross-origin isolated.
   void add_response_header(std::string name, std::string value);
@@ -43,7 +45,7 @@ class FixtureServer {
   void handle(int client);
 
   int listener_ = -1;
-  Mode mode_;
+  std::atomic<Mode> mode_;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
