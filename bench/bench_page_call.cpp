@@ -10,6 +10,7 @@
 //   bench_page_call [--rounds N] [--calls N]
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,7 @@ constexpr const char* command = "plugin:app|version";
 constexpr const char* handler_name = "bench";
 
 struct Options {
-  int rounds = 5;
+  int rounds = 10;
   int calls = 2000;
 };
 
@@ -122,6 +123,17 @@ std::optional<Round> measure(Subject subject, const e2e::FixtureServer& server) 
   return round;
 }
 
+// The page clock's step: the least gap between two different times.
+double clock_step(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  double step = 0;
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    const double gap = times[i] - times[i - 1];
+    if (gap > 0.5 && (step == 0 || gap < step)) step = gap;
+  }
+  return step;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,9 +165,11 @@ int main(int argc, char** argv) {
                                        : std::vector{Subject::Minimal, Subject::Melvo}) {
       auto r = measure(subject, *server);
       if (!r) return 1;
-      const double p50 = bench::percentile(r->times_us, 0.5);
+      const double step = clock_step(r->times_us);
+      const double p50 = bench::lattice_median(r->times_us, step);
       std::cout << "round " << round << " " << bench::subject_name(subject) << ": p50 " << bench::fixed(p50, 1)
-                << " us, p90 " << bench::fixed(bench::percentile(r->times_us, 0.9), 1) << " us, p99 "
+                << " us (clock step " << bench::fixed(step, 0) << " us, unrounded p50 "
+                << bench::fixed(bench::percentile(r->times_us, 0.5), 0) << " us), p90 " << bench::fixed(bench::percentile(r->times_us, 0.9), 1) << " us, p99 "
                 << bench::fixed(bench::percentile(r->times_us, 0.99), 1) << " us, "
                 << options.calls << " calls in " << bench::fixed(r->total_ms, 1) << " ms (" << r->answer << ")"
                 << std::endl;
@@ -165,6 +179,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Each round's p50 interpolated within the page clock's step.
   const double melvo_p50 = bench::median(p50s[Subject::Melvo]);
   const double minimal_p50 = bench::median(p50s[Subject::Minimal]);
   const double ratio = melvo_p50 / minimal_p50;

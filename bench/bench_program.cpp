@@ -4,7 +4,10 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "bench/process_tree.hpp"
@@ -30,12 +33,23 @@ RunningProgram::RunningProgram(Subject subject, const std::string& display, cons
     argv = {MINIMAL_WEBVIEW_BINARY, page_address()};
     argv.insert(argv.end(), minimal_args.begin(), minimal_args.end());
   }
+  // For profiling: BENCH_WRAP_MELVO / BENCH_WRAP_MINIMAL put a command such
+  // as "perf record -g -o melvo.perf --" in front (its own costs then count).
+  const std::string wrap_variable = subject == Subject::Melvo ? "BENCH_WRAP_MELVO" : "BENCH_WRAP_MINIMAL";
+  if (const char* wrap = std::getenv(wrap_variable.c_str())) {
+    std::istringstream words(wrap);
+    std::vector<std::string> prefix{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    argv.insert(argv.begin(), prefix.begin(), prefix.end());
+  }
   spawned_ = std::chrono::steady_clock::now();
   pid_ = e2e::spawn_process(argv, env, output_path_);
 }
 
 RunningProgram::~RunningProgram() {
   const auto tree = process_tree(pid_);
+  // A polite end first, so that a profiler in front can write its data.
+  ::kill(pid_, SIGTERM);
+  e2e::wait_for_exit(pid_, std::chrono::seconds(10));
   ::kill(-pid_, SIGKILL);  // its process group
   for (const auto& process : tree) ::kill(process.pid, SIGKILL);  // and any helper outside it
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -21,6 +21,7 @@
 
 #include "bench/bench_program.hpp"
 #include "bench/process_tree.hpp"
+#include "bench/run_time_meter.hpp"
 #include "bench/sample_stats.hpp"
 #include "tests/e2e/harness/fixture_server.hpp"
 #include "tests/e2e/harness/melvo_app.hpp"
@@ -40,12 +41,15 @@ struct Options {
 
 struct Measurement {
   double startup_ms = 0;
+  double startup_cpu_ms = 0;  // processor time of the tree until then: less sensitive to a busy machine
   double pss_mib = 0;
   double rss_mib = 0;
+  double distinct_mib = 0;
   std::size_t processes = 0;
   std::string names;
   double idle_tick_ms = 0;  // from /proc/PID/stat, in whole clock ticks
   double idle_run_ms = 0;   // from schedstat, to the nanosecond
+  std::size_t threads_ended = 0;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -76,7 +80,8 @@ std::optional<Measurement> measure(Subject subject, const Options& options, cons
   bench::RunningProgram program(subject, x.display(), home);
   const auto report = server.wait_for_report("loaded", 30s, earlier);
   const auto loaded = std::chrono::steady_clock::now();
-  if (!report || *report != bench::page_address()) {
+  const auto at_load = bench::sample_tree(program.pid(), false);
+  if (!report || report->find(bench::page_address()) == std::string::npos) {
     std::cerr << bench::subject_name(subject) << ": no \"loaded\" report of " << bench::page_address()
               << (report ? " (got " + *report + ")" : "") << "\n"
               << program.output();
@@ -84,32 +89,40 @@ std::optional<Measurement> measure(Subject subject, const Options& options, cons
   }
   Measurement m;
   m.startup_ms = std::chrono::duration<double, std::milli>(loaded - program.spawned()).count();
+  m.startup_cpu_ms = static_cast<double>(at_load.cpu_ticks) * bench::tick_ms();
 
   std::this_thread::sleep_for(std::chrono::seconds(options.settle_s));
   const auto memory = bench::sample_tree(program.pid(), true);
   m.pss_mib = mib(memory.pss_kib);
   m.rss_mib = mib(memory.rss_kib);
+  m.distinct_mib = mib(memory.distinct_kib);
   m.processes = memory.processes.size();
   m.names = bench::process_names(memory.processes);
 
   const auto before = bench::sample_tree(program.pid(), false);
-  std::this_thread::sleep_for(std::chrono::seconds(options.idle_s));
+  bench::RunTimeMeter meter(program.pid());
+  const auto idle_end = std::chrono::steady_clock::now() + std::chrono::seconds(options.idle_s);
+  while (std::chrono::steady_clock::now() < idle_end) {
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(250ms, idle_end - std::chrono::steady_clock::now()));
+    meter.poll();
+  }
   const auto after = bench::sample_tree(program.pid(), false);
   if (!program.running() || after.processes.size() != before.processes.size()) {
     std::cerr << bench::subject_name(subject) << ": the process tree changed while idle: "
               << bench::process_names(before.processes) << " -> " << bench::process_names(after.processes) << "\n";
   }
   m.idle_tick_ms = static_cast<double>(after.cpu_ticks - before.cpu_ticks) * bench::tick_ms();
-  m.idle_run_ms = static_cast<double>(after.run_ns - before.run_ns) / 1e6;
+  m.idle_run_ms = meter.elapsed_ms();
+  m.threads_ended = meter.threads_ended();
   return m;
 }
 
 void print(int round, Subject subject, const Measurement& m) {
   std::cout << "round " << round << " " << bench::subject_name(subject) << ": start-up "
-            << bench::fixed(m.startup_ms, 1) << " ms, PSS " << bench::fixed(m.pss_mib, 1) << " MiB (RSS "
-            << bench::fixed(m.rss_mib, 1) << " MiB), " << m.processes << " processes (" << m.names
+            << bench::fixed(m.startup_ms, 1) << " ms (CPU " << bench::fixed(m.startup_cpu_ms, 0) << " ms), PSS " << bench::fixed(m.pss_mib, 1) << " MiB (distinct pages "
+            << bench::fixed(m.distinct_mib, 1) << " MiB, RSS " << bench::fixed(m.rss_mib, 1) << " MiB), " << m.processes << " processes (" << m.names
             << "), idle CPU " << bench::fixed(m.idle_run_ms, 2) << " ms (stat: " << bench::fixed(m.idle_tick_ms, 0)
-            << " ms)" << std::endl;
+            << " ms; " << m.threads_ended << " threads ended)" << std::endl;
 }
 
 std::vector<double> column(const std::vector<Measurement>& ms, double Measurement::*field) {
@@ -118,15 +131,18 @@ std::vector<double> column(const std::vector<Measurement>& ms, double Measuremen
   return values;
 }
 
-// One line of the summary; a target of 0 means "no more than the minimal
-// program's", compared by difference since the floor may be near zero.
+// One line of the summary. A target of 0 means "no more than the minimal
+// program's", compared by difference since the floor may be near zero; a
+// negative one marks a figure shown only to explain another.
 bool summary_line(const std::string& what, double melvo, double minimal, double target, int decimals) {
   const double ratio = minimal > 0 ? melvo / minimal : 0;
-  const bool met = target > 0 ? ratio <= target : melvo <= minimal;
+  const bool met = target > 0 ? ratio <= target : target < 0 || melvo <= minimal;
+  const std::string goal = target > 0 ? "<= " + bench::fixed(target, 2) + "x" : target < 0 ? "" : "<= minimal";
+  const std::string verdict = target < 0 ? "" : met ? "met" : "MISSED";
   char line[256];
   std::snprintf(line, sizeof line, "%-26s %12s %12s %8s   %-9s %s", what.c_str(), bench::fixed(melvo, decimals).c_str(),
                 bench::fixed(minimal, decimals).c_str(), minimal > 0 ? bench::fixed(ratio, 3).c_str() : "-",
-                target > 0 ? ("<= " + bench::fixed(target, 2) + "x").c_str() : "<= minimal", met ? "met" : "MISSED");
+                goal.c_str(), verdict.c_str());
   std::cout << line << "\n";
   return met;
 }
@@ -149,7 +165,7 @@ int main(int argc, char** argv) {
   }
   std::cout << "page " << bench::page_address() << "; " << options.rounds << " rounds, settle " << options.settle_s
             << " s, idle " << options.idle_s << " s" << (options.window_manager ? ", with a window manager" : "")
-            << std::endl;
+            << "\nload average at the start: " << bench::load_average() << std::endl;
 
   // Warm the file cache for both before anything counts.
   const Options warm_up{1, 0, 1, options.window_manager};
@@ -181,8 +197,12 @@ int main(int argc, char** argv) {
   bool all_met = true;
   auto [start_melvo, start_minimal] = medians(&Measurement::startup_ms);
   all_met &= summary_line("start-up to loaded (ms)", start_melvo, start_minimal, 1.05, 1);
+  auto [cpu_melvo, cpu_minimal] = medians(&Measurement::startup_cpu_ms);
+  summary_line("  CPU until loaded (ms)", cpu_melvo, cpu_minimal, -1, 0);
   auto [pss_melvo, pss_minimal] = medians(&Measurement::pss_mib);
   all_met &= summary_line("PSS of the tree (MiB)", pss_melvo, pss_minimal, 1.05, 1);
+  auto [distinct_melvo, distinct_minimal] = medians(&Measurement::distinct_mib);
+  all_met &= summary_line("  its distinct pages (MiB)", distinct_melvo, distinct_minimal, 1.05, 1);
   auto [idle_melvo, idle_minimal] = medians(&Measurement::idle_run_ms);
   all_met &= summary_line("idle CPU in " + std::to_string(options.idle_s) + " s (ms)", idle_melvo, idle_minimal, 0, 2);
   auto [tick_melvo, tick_minimal] = medians(&Measurement::idle_tick_ms);
@@ -192,6 +212,7 @@ int main(int argc, char** argv) {
   auto [rss_melvo, rss_minimal] = medians(&Measurement::rss_mib);
   std::cout << "  (RSS, shared pages counted in every process: melvo " << bench::fixed(rss_melvo, 1)
             << " MiB, minimal " << bench::fixed(rss_minimal, 1) << " MiB)\n";
+  std::cout << "load average at the end: " << bench::load_average() << "\n";
   std::cout << (all_met ? "all targets met" : "some targets MISSED") << std::endl;
   return 0;
 }

@@ -6,7 +6,7 @@
 //   minimal_webview URL [--size WxH] [--reply-handler NAME] [--user-script FILE]
 //
 // --reply-handler registers a script message handler with reply under NAME
-// that answers every message at once with a small fixed JSON value.
+// that answers every message at once with a small fixed JSON text.
 // --user-script injects the file's text at document start of the top frame.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -54,7 +54,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
-  JSCValue* answer = jsc_value_new_from_json(jsc_value_get_context(value), "{\"ok\":true}");
+  // A string is the cheapest value to hand back; the page may parse it.
+  JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), "{\"ok\":true}");
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
   return TRUE;

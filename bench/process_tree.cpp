@@ -1,5 +1,7 @@
 #include "bench/process_tree.hpp"
 
+#include "bench/resident_pages.hpp"
+
 #include <unistd.h>
 
 #include <charconv>
@@ -58,17 +60,6 @@ std::uint64_t smaps_field_kib(const std::string& rollup, const std::string& fiel
   return kib;
 }
 
-std::uint64_t run_ns_of(pid_t pid) {
-  std::uint64_t total = 0;
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    std::istringstream schedstat(slurp(task.path().string() + "/schedstat"));
-    std::uint64_t ns = 0;
-    if (schedstat >> ns) total += ns;
-  }
-  return total;
-}
-
 }  // namespace
 
 std::vector<ProcessInfo> process_tree(pid_t root) {
@@ -97,19 +88,28 @@ std::vector<ProcessInfo> process_tree(pid_t root) {
 TreeSample sample_tree(pid_t root, bool with_memory) {
   TreeSample sample;
   sample.processes = process_tree(root);
+  std::vector<pid_t> pids;
   for (const auto& process : sample.processes) {
+    pids.push_back(process.pid);
     sample.cpu_ticks += process.cpu_ticks;
-    sample.run_ns += run_ns_of(process.pid);
     if (with_memory) {
       const std::string rollup = "\n" + slurp("/proc/" + std::to_string(process.pid) + "/smaps_rollup");
       sample.pss_kib += smaps_field_kib(rollup, "Pss");
       sample.rss_kib += smaps_field_kib(rollup, "Rss");
     }
   }
+  if (with_memory) sample.distinct_kib = distinct_resident_kib(pids);
   return sample;
 }
 
 double tick_ms() { return 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)); }
+
+std::string load_average() {
+  std::istringstream loadavg(slurp("/proc/loadavg"));
+  std::string one, five, fifteen;
+  loadavg >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen + " on " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " processors";
+}
 
 std::string process_names(const std::vector<ProcessInfo>& processes) {
   std::string names;

@@ -23,14 +23,17 @@ struct TreeSample {
   std::vector<ProcessInfo> processes;
   std::uint64_t pss_kib = 0;  // from smaps_rollup
   std::uint64_t rss_kib = 0;
+  std::uint64_t distinct_kib = 0;  // each physical page once, see resident_pages.hpp
   std::uint64_t cpu_ticks = 0;
-  std::uint64_t run_ns = 0;  // time on a processor of the living threads, from schedstat
 };
 
 TreeSample sample_tree(pid_t root, bool with_memory);
 
 // Milliseconds in one clock tick of /proc/PID/stat.
 double tick_ms();
+
+// The machine's load averages, for the report: a busy machine slows start-up.
+std::string load_average();
 
 // "UI+WebKitWebProcess+..." for a report line.
 std::string process_names(const std::vector<ProcessInfo>& processes);

@@ -10,6 +10,12 @@ namespace bench {
 double percentile(std::vector<double> samples, double fraction);
 inline double median(std::vector<double> samples) { return percentile(std::move(samples), 0.5); }
 
+// The median of samples that a coarse clock rounded to a lattice (the page's
+// clock ticks in steps of 20 us even when isolated): the step that holds the
+// median, interpolated by how many samples fall below and inside it, so that
+// differences smaller than one step still show. Step 0 means no rounding.
+double lattice_median(std::vector<double> samples, double step);
+
 // A number with that many decimals.
 std::string fixed(double value, int decimals);
 

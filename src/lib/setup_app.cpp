@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "src/lib/handle_new_window.hpp"
+#include "src/lib/handle_tray_menu.hpp"
+#include "src/lib/tepsi_ogeleri.hpp"
 #include "src/lib/watch_page_load.hpp"
+#include "trellis/menu.hpp"
+#include "trellis/menu_item.hpp"
 #include "trellis/stop.hpp"
 #include "trellis/thread.hpp"
+#include "trellis/tray_icon.hpp"
 #include "trellis/window_builder.hpp"
 
 namespace melvo_lib {
@@ -16,13 +22,34 @@ std::expected<void, trellis::Error> setup_app(const trellis::App& app) {
 
   auto builder = trellis::WindowBuilder::from_settings(app, *entry);
   if (!builder) return std::unexpected(builder.error());
-  builder->on_new_window([](const trellis::NewWindowRequest&) { return trellis::NewWindowResponse::Deny; });
+  builder->on_new_window([app](const trellis::NewWindowRequest& request) { return handle_new_window(app, request); });
   if (auto window = std::move(*builder).build(); !window) return std::unexpected(window.error());
 
   // The watchdog's 20 seconds start now, right after the window was made.
   auto watchdog = trellis::spawn(trellis::ThreadOptions{}, [app] { watch_page_load(app); });
   if (!watchdog) trellis::stop("failed to spawn thread", watchdog.error());
   std::move(*watchdog).detach();
+
+  auto goster = trellis::MenuItem::create(app, "goster", "Goster", true);
+  if (!goster) return std::unexpected(goster.error());
+  auto mik = trellis::MenuItem::create(app, "mik", "Mikrofonu kapat", true);
+  if (!mik) return std::unexpected(mik.error());
+  auto cik = trellis::MenuItem::create(app, "cik", "Cik", true);
+  if (!cik) return std::unexpected(cik.error());
+  auto menu = trellis::Menu::with_items(app, {*goster, *mik, *cik});
+  if (!menu) return std::unexpected(menu.error());
+
+  {
+    auto held = app.state<TepsiOgeleri>().mik.lock();
+    if (held.poisoned()) trellis::stop("tepsi kilidi", trellis::poisoned_lock_text);
+    *held = *mik;
+  }
+
+  trellis::TrayIconBuilder tray;
+  auto icon = app.default_window_icon();
+  if (!icon) trellis::stop("pencere ikonu");
+  tray.icon(*icon).menu(std::move(*menu)).show_menu_on_left_click(false).on_menu_event(handle_tray_menu);
+  if (auto built = std::move(tray).build(app); !built) return std::unexpected(built.error());
   return {};
 }
 

@@ -3,14 +3,20 @@
 #include "context/app_context.hpp"
 #include "src/lib/dispatch_page_command.hpp"
 #include "src/lib/error_page.hpp"
+#include "src/lib/handle_second_instance.hpp"
+#include "src/lib/handle_shortcut.hpp"
 #include "src/lib/handle_page_load.hpp"
 #include "src/lib/handle_window_event.hpp"
 #include "src/lib/kisayol_haritasi.hpp"
+#include "src/lib/kisayollari_ayarla.hpp"
 #include "src/lib/mikrofon_etiketi.hpp"
 #include "src/lib/setup_app.hpp"
 #include "src/lib/tepsi_ogeleri.hpp"
 #include "trellis/builder.hpp"
+#include "trellis/global_shortcut.hpp"
 #include "trellis/main_top.hpp"
+#include "trellis/opener.hpp"
+#include "trellis/single_instance.hpp"
 #include "trellis/thread.hpp"
 
 namespace melvo_lib {
@@ -25,11 +31,16 @@ void start_app() {
   trellis::Builder builder;
   builder.manage(KisayolHaritasi{});
   builder.manage(TepsiOgeleri{});
+  builder.plugin(trellis::single_instance_plugin(handle_second_instance));
+  // Interception off: links meant for a new window then reach
+  // handle_new_window, and web links open in the browser.
+  builder.plugin(trellis::OpenerBuilder().intercept_page_links(false).build());
+  builder.plugin(trellis::global_shortcut_plugin(handle_shortcut));
   builder.register_asynchronous_uri_scheme_protocol("melvo", serve_error_page);
   builder.on_page_load(handle_page_load);
   builder.setup(setup_app);
   builder.on_window_event(handle_window_event);
-  const PageCommands commands{mikrofon_etiketi, nullptr};
+  const PageCommands commands{mikrofon_etiketi, kisayollari_ayarla};
   builder.invoke_handler([commands](trellis::Invoke& call) { return dispatch_page_command(call, commands); });
 
   melvo_context::EmbeddedFrontEndFiles front_end_files;

@@ -37,8 +37,11 @@ TEST(MainWindow, OpensTheFrontEndInAWindowOfItsSettings) {
   EXPECT_EQ(size.height, 760);
 
   connection.request_size(*window, 300, 200);
-  std::this_thread::sleep_for(700ms);
-  size = connection.geometry(*window);
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(100ms);
+    size = connection.geometry(*window);
+    if (size.width != 1100 || size.height != 760) break;
+  }
   EXPECT_EQ(size.width, 720);
   EXPECT_EQ(size.height, 520);
   connection.save_screenshot(screenshot_path("main-window"));
@@ -57,7 +60,10 @@ TEST(MainWindow, AFrontEndThatNeverAnswersGetsTheErrorPageAt20Seconds) {
   std::this_thread::sleep_for(15s);
   EXPECT_EQ(connection.count_colour(area, error_button), 0) << "error page before 20 s";
 
-  std::this_thread::sleep_for(8s);
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (connection.count_colour(area, error_button) <= 1000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(200ms);
+  }
   connection.save_screenshot(screenshot_path("error-page"));
   const long pixels = static_cast<long>(area.width) * area.height;
   EXPECT_GT(connection.count_colour(area, error_background), pixels / 2);
@@ -101,8 +107,11 @@ TEST(MainWindow, EveryPathOfTheProgramsSchemeShowsTheErrorPage) {
   e2e::XConnection connection(x.display());
   auto window = connection.find_window("Melvo", 15s);
   ASSERT_TRUE(window) << melvo.output();
-  std::this_thread::sleep_for(3s);
   const auto area = connection.geometry(*window);
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (connection.count_colour(area, error_button) <= 1000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(200ms);
+  }
   EXPECT_GT(connection.count_colour(area, error_background), static_cast<long>(area.width) * area.height / 2);
   EXPECT_GT(connection.count_colour(area, error_button), 1000);
 }

@@ -36,6 +36,8 @@ struct Runtime {
   GMainLoop* loop = nullptr;
   std::map<std::string, WindowState> windows;  // event-loop thread only
   int exit_code = 0;
+  // Tray icons, kept until the process ends; event-loop thread only.
+  std::vector<std::shared_ptr<void>> tray_icons;
 
   // The page channel: this run's key, and per window the events its page
   // listens for and the calls that will never be answered.

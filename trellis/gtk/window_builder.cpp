@@ -131,16 +131,31 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   });
 }
 
+// A link clicked with the middle button, or with Ctrl or Shift held, asks for
+// a new window as a link with target "_blank" does; the engine reports it as
+// an ordinary navigation.
+bool link_click_for_new_window(WebKitNavigationAction* action) {
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return false;
+  return webkit_navigation_action_get_mouse_button(action) == 2 ||
+         (webkit_navigation_action_get_modifiers(action) & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0;
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    return FALSE;
+  }
   auto& binding = *static_cast<Binding*>(data);
   return detail::at_callback_edge(*binding.runtime, FALSE, [&]() -> gboolean {
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    const bool link_click = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION;
+    if (link_click && !link_click_for_new_window(action)) return FALSE;
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
     if (ask_new_window(binding, uri) == NewWindowResponse::Allow) {
+      // Allowed, such a click goes where it points, in this window.
+      if (link_click) return FALSE;
       binding.new_window_approved = true;
       webkit_policy_decision_use(decision);
     } else {
@@ -180,6 +195,10 @@ GdkRGBA to_rgba(const melvo_context::Colour& colour) {
 void apply_engine_settings(WebKitWebView* view, const WindowSettings& s) {
   WebKitSettings* engine = webkit_web_view_get_settings(view);
   if (s.user_agent_text) webkit_settings_set_user_agent(engine, s.user_agent_text->c_str());
+  // Every window.open becomes a request that the window's new-window handler
+  // decides, with or without a click behind it; the engine's popup blocker
+  // would drop some before the handler saw them.
+  webkit_settings_set_javascript_can_open_windows_automatically(engine, TRUE);
 #ifdef NDEBUG
   constexpr bool developer_default = false;
 #else

@@ -1,0 +1,13 @@
+#pragma once
+// The global-shortcut facility's handler: every press and release of a
+// registered shortcut becomes a kisayol event to the pages.
+#include "trellis/app.hpp"
+#include "trellis/global_shortcut.hpp"
+
+namespace melvo_lib {
+
+// Called with the facility's registry lock held, on the event-loop thread
+// for presses and on a key-watch thread for releases.
+void handle_shortcut(const trellis::App& app, const trellis::Shortcut& shortcut, trellis::ShortcutEvent event);
+
+}  // namespace melvo_lib

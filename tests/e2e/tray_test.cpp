@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "icons/default_window_icon_pixels.hpp"
+#include "tests/e2e/harness/desktop_session.hpp"
+#include "tests/e2e/harness/window_manager.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// The page reports every kisayol event it receives, once it listens.
+constexpr const char* listen_for_events = R"js(
+window.__TRELLIS__.event.listen("kisayol", (event) => report("kisayol", event.payload))
+  .then(() => report("listening", true));
+)js";
+
+const std::vector<e2e::TrayMenuEntry> start_menu = {
+    {1, "Goster", true, true},
+    {2, "Mikrofonu kapat", true, true},
+    {3, "Cik", true, true},
+};
+
+std::string item_name(const e2e::MelvoApp& melvo) {
+  return "org.kde.StatusNotifierItem-" + std::to_string(melvo.pid()) + "-1";
+}
+
+TEST(Tray, TheItemRegistersWithTheMenuAndTheIconOfTheProgram) {
+  e2e::DesktopSession desktop;
+  auto& melvo = desktop.start();
+  auto item = desktop.watcher->wait_for_registration(20s);
+  ASSERT_TRUE(item) << melvo.output();
+  EXPECT_EQ(*item, item_name(melvo));
+
+  const auto look = desktop.watcher->look(*item);
+  EXPECT_EQ(look.id, std::to_string(melvo.pid()) + "-1");
+  EXPECT_FALSE(look.item_is_menu) << "a left click must not open the menu";
+  EXPECT_EQ(look.menu_path, "/MenuBar");
+  EXPECT_EQ(look.status, "Active");
+  EXPECT_EQ(look.title, "");
+  EXPECT_EQ(look.tooltip_title, "");
+  EXPECT_EQ(look.tooltip_text, "");
+
+  // The default window icon, each pixel as alpha, red, green, blue.
+  ASSERT_EQ(look.icon_count, 1u);
+  EXPECT_EQ(look.icon_width, 32);
+  EXPECT_EQ(look.icon_height, 32);
+  std::vector<std::uint8_t> expected;
+  const auto* rgba = melvo_context::default_window_icon_pixels;
+  for (std::size_t at = 0; at < melvo_context::default_window_icon_bytes; at += 4) {
+    expected.insert(expected.end(), {rgba[at + 3], rgba[at], rgba[at + 1], rgba[at + 2]});
+  }
+  EXPECT_EQ(look.icon_argb, expected);
+
+  EXPECT_EQ(desktop.watcher->menu(*item), start_menu);
+}
+
+TEST(Tray, AWatcherThatAppearsLaterOrRestartsGetsTheItemAgain) {
+  e2e::DesktopSession desktop({.with_watcher = false});
+  auto& melvo = desktop.start();
+  desktop.main_window();
+
+  desktop.watcher.emplace(desktop.bus.address());
+  auto item = desktop.watcher->wait_for_registration(10s);
+  ASSERT_TRUE(item) << melvo.output();
+  EXPECT_EQ(*item, item_name(melvo));
+
+  desktop.watcher.reset();
+  desktop.watcher.emplace(desktop.bus.address());
+  item = desktop.watcher->wait_for_registration(10s);
+  ASSERT_TRUE(item) << melvo.output();
+  EXPECT_EQ(*item, item_name(melvo));
+  EXPECT_EQ(desktop.watcher->menu(*item), start_menu);
+}
+
+TEST(Tray, ActivateDoesNothingAndGosterShowsAHiddenWindowInFront) {
+  e2e::DesktopSession desktop;
+  auto& melvo = desktop.start();
+  const Window window = desktop.main_window();
+  auto item = desktop.watcher->wait_for_registration(20s);
+  ASSERT_TRUE(item);
+
+  e2e::request_close(desktop.display(), window);
+  ASSERT_TRUE(e2e::eventually([&] { return !desktop.connection.is_viewable(window); }, 5s));
+
+  EXPECT_EQ(desktop.watcher->activate(*item), std::nullopt);
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(desktop.connection.is_viewable(window)) << "a left click opened the window";
+
+  EXPECT_EQ(desktop.watcher->click(*item, 1), std::nullopt);
+  EXPECT_TRUE(e2e::eventually([&] { return desktop.connection.is_viewable(window); }, 5s));
+  EXPECT_TRUE(e2e::eventually([&] { return e2e::active_window(desktop.display()) == window; }, 5s));
+  EXPECT_FALSE(melvo.wait_for_exit(10ms));
+}
+
+TEST(Tray, MikGivesThePageAPressEachTimeAndNoRelease) {
+  e2e::DesktopSession desktop({.page_steps = listen_for_events});
+  auto& melvo = desktop.start();
+  auto item = desktop.watcher->wait_for_registration(20s);
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(desktop.front_end.wait_for_report("listening", 20s)) << melvo.output();
+
+  for (int click = 0; click < 3; ++click) EXPECT_EQ(desktop.watcher->click(*item, 2), std::nullopt);
+  for (std::size_t event = 0; event < 3; ++event) {
+    auto payload = desktop.front_end.wait_for_report("kisayol", 5s, event);
+    ASSERT_TRUE(payload) << "event " << event;
+    EXPECT_EQ(json::parse(*payload), json({{"ad", "mik"}, {"durum", "Pressed"}}));
+  }
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(desktop.front_end.reports("kisayol").size(), 3u);
+}
+
+TEST(Tray, CikEndsTheProgramWithExitCode0AlsoWhileTheWindowIsHidden) {
+  e2e::DesktopSession desktop;
+  auto& melvo = desktop.start();
+  const Window window = desktop.main_window();
+  auto item = desktop.watcher->wait_for_registration(20s);
+  ASSERT_TRUE(item);
+  e2e::request_close(desktop.display(), window);
+  ASSERT_TRUE(e2e::eventually([&] { return !desktop.connection.is_viewable(window); }, 5s));
+
+  desktop.watcher->click(*item, 3);  // the answer may not outlive the program
+  EXPECT_EQ(melvo.wait_for_exit(10s), 0) << melvo.output();
+}
+
+TEST(Tray, TheMicrophoneLabelFollowsThePageAndTheHostIsTold) {
+  e2e::DesktopSession desktop({.page_steps = R"js(
+(async () => {
+  const invoke = window.__TRELLIS__.core.invoke;
+  await report("muted", await invoke("mikrofon_etiketi", { muted: true }));
+  await new Promise((done) => setTimeout(done, 3000));
+  await report("unmuted", await invoke("mikrofon_etiketi", { muted: false }));
+})();
+)js"});
+  auto& melvo = desktop.start();
+  auto item = desktop.watcher->wait_for_registration(20s);
+  ASSERT_TRUE(item);
+
+  ASSERT_EQ(desktop.front_end.wait_for_report("muted", 20s), "null") << melvo.output();
+  auto change = desktop.watcher->wait_for_label_change(5s, 0);
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->sender.empty(), false);
+  EXPECT_EQ(change->id, 2);
+  EXPECT_EQ(change->label, "Mikrofonu ac");
+  EXPECT_EQ(desktop.watcher->menu(*item).at(1).label, "Mikrofonu ac");
+
+  ASSERT_EQ(desktop.front_end.wait_for_report("unmuted", 10s), "null");
+  change = desktop.watcher->wait_for_label_change(5s, 1);
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->id, 2);
+  EXPECT_EQ(change->label, "Mikrofonu kapat");
+  EXPECT_EQ(desktop.watcher->menu(*item), start_menu);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// An application without a display: its event loop runs on this thread's
+// default main context, for the parts that need only GLib.
+#include <glib.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "trellis/app.hpp"
+#include "trellis/gtk/runtime.hpp"
+
+namespace trellis_test {
+
+struct LoopApp {
+  LoopApp() {
+    runtime->loop_thread = std::this_thread::get_id();
+    runtime->loop = g_main_loop_new(nullptr, FALSE);
+  }
+  ~LoopApp() {
+    runtime->close_queue();
+    runtime->tray_icons.clear();
+    // What the objects let go of is finished on the loop.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_main_loop_unref(runtime->loop);
+  }
+  LoopApp(const LoopApp&) = delete;
+  LoopApp& operator=(const LoopApp&) = delete;
+
+  // Runs the event loop while work runs on a thread of its own, as a host or
+  // another part of the program would from outside; returns when work has.
+  void run_while(const std::function<void()>& work) {
+    std::thread worker([&] {
+      work();
+      g_idle_add(
+          [](gpointer loop) {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+          },
+          runtime->loop);
+    });
+    g_main_loop_run(runtime->loop);
+    worker.join();
+  }
+
+  std::shared_ptr<trellis::detail::Runtime> runtime = std::make_shared<trellis::detail::Runtime>();
+  trellis::App app{runtime};
+};
+
+}  // namespace trellis_test

@@ -1,0 +1,30 @@
+#include "trellis/opener.hpp"
+
+#include <gio/gio.h>
+
+namespace trellis {
+
+Opener system_opener() {
+  return Opener([](const std::string& url) -> std::expected<void, Error> {
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error) == FALSE) {
+      std::string text = error != nullptr ? error->message : "no handler for " + url;
+      if (error != nullptr) g_error_free(error);
+      return std::unexpected(Error{std::move(text)});
+    }
+    return {};
+  });
+}
+
+Plugin OpenerBuilder::build() const {
+  Plugin plugin;
+  plugin.name = "opener";
+  plugin.initialize = [intercept = intercept_page_links_](const App& app) -> std::expected<void, Error> {
+    if (intercept) return std::unexpected(Error{"page-link interception is not available on this system"});
+    app.manage(system_opener());
+    return {};
+  };
+  return plugin;
+}
+
+}  // namespace trellis
