@@ -20,6 +20,9 @@ struct LoopApp {
   ~LoopApp() {
     runtime->close_queue();
     runtime->tray_icons.clear();
+    // Managed values may hold handles of the app: let them go, or the
+    // runtime would keep itself alive.
+    runtime->state = trellis::StateMap{};
     // What the objects let go of is finished on the loop.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
