@@ -47,8 +47,9 @@ TEST_F(StopDeathTest, AnEscapingExceptionCountsAsAStop) {
 }
 
 TEST_F(StopDeathTest, RunningOutOfMemoryAbortsWithOneLine) {
-  // The sanitizers' allocators report oversized requests themselves.
-  if (std::getenv("ASAN_OPTIONS") != nullptr) GTEST_SKIP() << "sanitizer build";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators report oversized requests themselves";
+#endif
   EXPECT_DEATH(
       {
         std::vector<char> huge;
