@@ -49,25 +49,53 @@ bool is_local_page(std::string_view page_url, const boost::urls::url_view& front
                      [&](const std::string& scheme) { return lower_ascii(scheme) == page->protocol; });
 }
 
+namespace {
+
+// Calls take(grant) for every grant that lets the call pass, in table order,
+// until take returns false.
+template <class Take>
+void for_each_admitting_grant(const CommandAccessTable& table, std::string_view command_key,
+                              std::string_view window_label, std::string_view webview_label, bool caller_is_local,
+                              std::string_view caller_url, Take take) {
+  const auto denied = table.denied.find(command_key);
+  if (denied != table.denied.end()) return;
+  const auto entry = table.allowed.find(command_key);
+  if (entry == table.allowed.end()) return;
+  for (const CommandGrant& grant : entry->second) {
+    if (!origin_admits(grant.page_origin, caller_is_local, caller_url)) continue;
+    if (any_matches(grant.webview_patterns, webview_label) || any_matches(grant.window_patterns, window_label)) {
+      if (!take(grant)) return;
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<std::vector<CommandGrant>> decide_command_access(const CommandAccessTable& table,
                                                                std::string_view command_key,
                                                                std::string_view window_label,
                                                                std::string_view webview_label, bool caller_is_local,
                                                                std::string_view caller_url) {
-  const std::string key(command_key);
-  if (table.denied.contains(key)) return std::nullopt;
-  const auto entry = table.allowed.find(key);
-  if (entry == table.allowed.end()) return std::nullopt;
-
   std::vector<CommandGrant> selected;
-  for (const CommandGrant& grant : entry->second) {
-    if (!origin_admits(grant.page_origin, caller_is_local, caller_url)) continue;
-    if (any_matches(grant.webview_patterns, webview_label) || any_matches(grant.window_patterns, window_label)) {
-      selected.push_back(grant);
-    }
-  }
+  for_each_admitting_grant(table, command_key, window_label, webview_label, caller_is_local, caller_url,
+                           [&](const CommandGrant& grant) {
+                             selected.push_back(grant);
+                             return true;
+                           });
   if (selected.empty()) return std::nullopt;
   return selected;
+}
+
+bool command_access_allowed(const CommandAccessTable& table, std::string_view command_key,
+                            std::string_view window_label, std::string_view webview_label, bool caller_is_local,
+                            std::string_view caller_url) {
+  bool allowed = false;
+  for_each_admitting_grant(table, command_key, window_label, webview_label, caller_is_local, caller_url,
+                           [&](const CommandGrant&) {
+                             allowed = true;
+                             return false;
+                           });
+  return allowed;
 }
 
 bool own_command_allowed(const CommandAccessTable& table, bool caller_is_local) {

@@ -27,6 +27,11 @@ std::optional<std::vector<CommandGrant>> decide_command_access(const CommandAcce
                                                                std::string_view webview_label, bool caller_is_local,
                                                                std::string_view caller_url);
 
+// The same decision when only its outcome matters: copies no grant.
+bool command_access_allowed(const CommandAccessTable& table, std::string_view command_key,
+                            std::string_view window_label, std::string_view webview_label, bool caller_is_local,
+                            std::string_view caller_url);
+
 // The program's own commands skip the table for local pages while the table
 // does not check them; no key names them, so every other caller is refused.
 bool own_command_allowed(const CommandAccessTable& table, bool caller_is_local);

@@ -35,7 +35,7 @@ struct CommandGrant {
   friend bool operator==(const CommandGrant&, const CommandGrant&) = default;
 };
 
-using CommandGrants = std::map<std::string, std::vector<CommandGrant>>;
+using CommandGrants = std::map<std::string, std::vector<CommandGrant>, std::less<>>;
 
 struct CommandAccessTable {
   PermissionCatalogs catalogs;

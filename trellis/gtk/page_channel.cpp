@@ -78,16 +78,18 @@ void handle_call(const std::shared_ptr<Runtime>& runtime, const std::string& lab
   }
 
   auto window = runtime->windows.find(label);
-  const char* uri = window != runtime->windows.end() ? webkit_web_view_get_uri(window->second.view) : nullptr;
-  const std::string page_url = uri != nullptr ? uri : "";
+  if (window == runtime->windows.end()) return;
+  const bool local = window->second.page_is_local;
+  // A remote page's address is matched against the grants' patterns.
+  const char* uri = local ? nullptr : webkit_web_view_get_uri(window->second.view);
+  const std::string_view page_url = uri != nullptr ? uri : "";
   const auto& context = runtime->context;
-  const bool local = melvo_context::is_local_page(page_url, context.settings.build.front_end_url,
-                                                  registered_schemes(*runtime));
   const auto refuse = [&] { resolver.reject(json_text_of(melvo_context::command_not_allowed_text(command))); };
 
   if (command.starts_with("plugin:")) {
-    auto grants = melvo_context::decide_command_access(context.access_table, command, label, label, local, page_url);
-    if (!grants) return refuse();
+    if (!melvo_context::command_access_allowed(context.access_table, command, label, label, local, page_url)) {
+      return refuse();
+    }
     const json* args = std::get_if<json>(&body);
     static const json empty = json::object();
     if (!run_platform_command(runtime, label, command, args != nullptr ? *args : empty, resolver)) {
@@ -182,6 +184,12 @@ void install_page_channel(const std::shared_ptr<Runtime>& runtime, const std::st
 
 void page_channel_page_changed(Runtime& runtime, const std::string& label) {
   runtime.listeners.erase(label);
+  if (auto window = runtime.windows.find(label); window != runtime.windows.end()) {
+    const char* uri = webkit_web_view_get_uri(window->second.view);
+    window->second.page_is_local =
+        uri != nullptr &&
+        melvo_context::is_local_page(uri, runtime.context.settings.build.front_end_url, registered_schemes(runtime));
+  }
   if (auto it = runtime.unanswered.find(label); it != runtime.unanswered.end()) {
     for (WebKitScriptMessageReply* reply : it->second) webkit_script_message_reply_unref(reply);
     runtime.unanswered.erase(it);

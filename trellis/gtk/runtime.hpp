@@ -26,6 +26,9 @@ struct WindowState {
   WebKitWebView* view = nullptr;
   melvo_context::WindowSettings settings;
   NewWindowHandler new_window;
+  // Whether the document now shown is one of the program's own pages; worked
+  // out once per committed navigation, not per page call.
+  bool page_is_local = false;
 };
 
 struct Runtime {
