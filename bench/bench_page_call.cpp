@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fixture_front_end.hpp"
 #include "bench/bench_program.hpp"
 #include "bench/sample_stats.hpp"
 #include "tests/e2e/harness/fixture_server.hpp"
@@ -143,15 +144,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   bench::become_subreaper();
-  std::optional<e2e::FixtureServer> server;
-  try {
-    server.emplace("127.0.0.1", e2e::front_end_port());
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
-  server->add_response_header("Cross-Origin-Opener-Policy", "same-origin");
-  server->add_response_header("Cross-Origin-Embedder-Policy", "require-corp");
+  auto server = bench::serve_fixture_front_end(/*cross_origin_isolated=*/true);
+  if (!server) return 1;
   server->set_test_script(page_script(options.calls));
   std::cout << "page " << bench::page_address() << " (cross-origin isolated); " << options.rounds << " rounds of "
             << options.calls << " sequential calls: melvo invokes \"" << command

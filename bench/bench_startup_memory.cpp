@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/fixture_front_end.hpp"
 #include "bench/bench_program.hpp"
 #include "bench/process_tree.hpp"
 #include "bench/run_time_meter.hpp"
@@ -156,13 +157,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   bench::become_subreaper();
-  std::optional<e2e::FixtureServer> server;
-  try {
-    server.emplace("127.0.0.1", e2e::front_end_port());
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
+  auto server = bench::serve_fixture_front_end(/*cross_origin_isolated=*/false);
+  if (!server) return 1;
   std::cout << "page " << bench::page_address() << "; " << options.rounds << " rounds, settle " << options.settle_s
             << " s, idle " << options.idle_s << " s" << (options.window_manager ? ", with a window manager" : "")
             << "\nload average at the start: " << bench::load_average() << std::endl;
