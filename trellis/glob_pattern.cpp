@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "trellis/utf8.hpp"
+
 namespace trellis {
 
 namespace {
@@ -11,49 +13,19 @@ namespace {
 // the Unicode range, so that it only ever matches the same byte.
 constexpr char32_t stray_byte_base = 0x110000;
 
-std::vector<char32_t> decode_utf8(std::string_view text) {
+std::vector<char32_t> code_points(std::string_view text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    std::size_t length = 0;
     char32_t value = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-      length = 1;
-      value = lead;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      value = lead & 0x1Fu;
-      minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      value = lead & 0x0Fu;
-      minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      value = lead & 0x07u;
-      minimum = 0x10000;
-    }
-    bool valid = length != 0 && i + length <= text.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto next = static_cast<std::uint8_t>(text[i + k]);
-      if ((next & 0xC0u) != 0x80u) {
-        valid = false;
-      } else {
-        value = (value << 6) | (next & 0x3Fu);
-      }
-    }
-    if (valid && length > 1 &&
-        (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))) {
-      valid = false;
-    }
+    const std::size_t length = trellis::decode_utf8(text.substr(i), value);
+    const bool valid = length != 0;
     if (valid) {
       out.push_back(value);
       i += length;
     } else {
-      out.push_back(stray_byte_base + lead);
+      out.push_back(stray_byte_base + static_cast<std::uint8_t>(text[i]));
       ++i;
     }
   }
@@ -95,7 +67,7 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 }  // namespace
 
 std::expected<GlobPattern, std::string> GlobPattern::compile(std::string_view text) {
-  const std::vector<char32_t> chars = decode_utf8(text);
+  const std::vector<char32_t> chars = code_points(text);
   std::vector<Element> elements;
   const auto fail = [&](std::string_view reason) {
     return std::unexpected("invalid label pattern " + quoted(text) + ": " + std::string(reason));
@@ -166,7 +138,7 @@ std::expected<GlobPattern, std::string> GlobPattern::compile(std::string_view te
 }
 
 bool GlobPattern::matches(std::string_view label) const {
-  const std::vector<char32_t> chars = decode_utf8(label);
+  const std::vector<char32_t> chars = code_points(label);
   // Greedy walk that falls back to the latest star: each other element takes
   // exactly one character, so only the latest star ever needs to grow.
   std::size_t p = 0;

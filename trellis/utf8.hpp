@@ -1,0 +1,12 @@
+#pragma once
+// Reading UTF-8 one code point at a time, without trusting the input.
+#include <cstddef>
+#include <string_view>
+
+namespace trellis {
+
+// Length of the well-formed UTF-8 sequence at the start of `text` and its
+// code point; 0 when the first byte does not start one (or text is empty).
+std::size_t decode_utf8(std::string_view text, char32_t& code_point);
+
+}  // namespace trellis
