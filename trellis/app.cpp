@@ -78,6 +78,9 @@ void finish_run(const App& app) {
   for (const auto& plugin : runtime.hooks.plugins) {
     if (plugin.on_exit) at_callback_edge(runtime, [&] { plugin.on_exit(app); });
   }
+  // Withdrawn in order, so the host has its last answers and sees the item
+  // go.
+  at_callback_edge(runtime, [&] { runtime.tray_icons.clear(); });
   end_process(runtime.exit_code);
 }
 

@@ -5,6 +5,7 @@
 #include "trellis/builder.hpp"
 #include "trellis/gtk/engine.hpp"
 #include "trellis/gtk/window_facts.hpp"
+#include "trellis/linux/exit_on_signals.hpp"
 #include "trellis/linux/glib_loop.hpp"
 #include "trellis/page_channel.hpp"
 
@@ -19,6 +20,7 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   runtime->engine = std::make_shared<detail::Engine>();
   runtime->engine->loop = g_main_loop_new(nullptr, FALSE);
   detail::drive_with_glib(*runtime, runtime->engine->loop);
+  detail::exit_on_signals(runtime);
   App app(runtime);
   // A second start hands over here, also where no display can be opened.
   if (auto ready = detail::prepare_plugins(app); !ready) return std::unexpected(ready.error());
