@@ -146,16 +146,26 @@ class ASignal : public testing::TestWithParam<int> {};
 
 // As a session's logout, a Ctrl+C or a closed terminal ends it.
 TEST_P(ASignal, EndsTheProgramAsCikDoes) {
-  e2e::DesktopSession desktop;
+  // The page keeps a mark in its storage, which the next start finds.
+  e2e::DesktopSession desktop({.page_steps = R"js(
+report("found", String(localStorage.getItem("mark")));
+localStorage.setItem("mark", "kept");
+report("marked", true);
+)js"});
   auto& melvo = desktop.start();
   desktop.main_window();
   auto item = desktop.watcher->wait_for_registration(20s);
   ASSERT_TRUE(item) << melvo.output();
+  ASSERT_EQ(desktop.front_end.wait_for_report("found", 20s), "\"null\"");
+  ASSERT_TRUE(desktop.front_end.wait_for_report("marked", 20s));
 
   ASSERT_EQ(kill(melvo.pid(), GetParam()), 0);
   EXPECT_EQ(melvo.wait_for_exit(10s), 0) << melvo.output();
   EXPECT_FALSE(desktop.watcher->on_bus(*item));
   EXPECT_TRUE(e2e::eventually([&] { return e2e::windows_titled(desktop.display(), "Melvo").empty(); }, 5s));
+
+  auto& next = desktop.start();
+  EXPECT_EQ(desktop.front_end.wait_for_report("found", 20s, 1), "\"kept\"") << next.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ASignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
