@@ -15,6 +15,10 @@ namespace trellis::detail {
 // its event-loop thread, with a fresh page-channel key.
 std::shared_ptr<Runtime> new_runtime(melvo_context::AppContext context, StateMap state, Hooks hooks);
 
+// Runs the plugins' steps before the toolkit starts, in the order they were
+// added. A backend calls it before it starts its toolkit.
+std::expected<void, Error> prepare_plugins(const App& app);
+
 // Initialises the plugins in the order they were added.
 std::expected<void, Error> initialize_plugins(const App& app);
 

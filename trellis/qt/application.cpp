@@ -6,6 +6,8 @@
 
 #include "trellis/app_steps.hpp"
 #include "trellis/builder.hpp"
+#include "trellis/linux/exit_on_signals.hpp"
+#include "trellis/linux/glib_loop.hpp"
 #include "trellis/qt/engine.hpp"
 #include "trellis/qt/web_profile.hpp"
 #include "trellis/qt/window_facts.hpp"
@@ -48,11 +50,18 @@ std::vector<std::string> engine_arguments(const melvo_context::AppSettings& sett
 }  // namespace
 
 std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
-  if (auto reachable = display_reachable(); !reachable) return std::unexpected(reachable.error());
   auto runtime = detail::new_runtime(std::move(context), std::move(state_), std::move(hooks_));
   runtime->engine = std::make_shared<detail::Engine>();
-  const auto& settings = runtime->context.settings;
+  // Qt's loop dispatches GLib's default main context: tasks wake it there,
+  // also before the application object exists.
+  detail::drive_with_glib(*runtime, nullptr);
+  detail::exit_on_signals(runtime);
+  App app(runtime);
+  // A second start hands over here, also where no display can be opened.
+  if (auto ready = detail::prepare_plugins(app); !ready) return std::unexpected(ready.error());
 
+  if (auto reachable = display_reachable(); !reachable) return std::unexpected(reachable.error());
+  const auto& settings = runtime->context.settings;
   // The engine learns the program's schemes before the application exists.
   detail::register_schemes(*runtime);
   // QApplication keeps referring to its arguments for as long as it lives.
@@ -70,19 +79,13 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   engine.application->setQuitOnLastWindowClosed(false);
   if (settings.app_name) QGuiApplication::setApplicationDisplayName(QString::fromStdString(*settings.app_name));
   QGuiApplication::setDesktopFileName(QString::fromStdString(settings.app_id));
-
-  detail::Runtime* self = runtime.get();
-  QApplication* application = engine.application.get();
-  runtime->wake_loop = [self, application] {
-    QMetaObject::invokeMethod(application, [self] { self->drain_queue(); }, Qt::QueuedConnection);
-  };
   // Queued, so that a stop on any thread may ask for it.
+  QApplication* application = engine.application.get();
   runtime->quit_loop = [application] {
     QMetaObject::invokeMethod(application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   };
   detail::attach_qt_windows(*runtime);
 
-  App app(runtime);
   if (auto ready = detail::initialize_plugins(app); !ready) return std::unexpected(ready.error());
   return app;
 }

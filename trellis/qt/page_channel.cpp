@@ -34,11 +34,18 @@ const mapSet = Map.prototype.set;
 const mapDelete = Map.prototype.delete;
 const pending = new MapType();
 let next = 1;
+const ErrorType = Error;
+// An answer is "+" and the value's JSON text, or "-" and the error's.
 function settle(id, text) {
-  const resolve = mapGet.call(pending, id);
-  if (resolve === undefined) return;
+  const call = mapGet.call(pending, id);
+  if (call === undefined) return;
   mapDelete.call(pending, id);
-  resolve(text);
+  const body = text.slice(1);
+  if (text[0] === "+") {
+    call.resolve(body === "" ? undefined : parse(body));
+  } else {
+    call.reject(new ErrorType(body));
+  }
 }
 transport.onmessage = function (message) {
   const data = parse(message.data);
@@ -52,8 +59,8 @@ send(stringify({ type: 7, object: "trellis", signal: @SIGNAL@ }));
 send(stringify({ type: 6, object: "trellis", method: "begin", args: [key], id: 0 }));
 return function (text) {
   const id = next++;
-  return new PromiseType(function (resolve) {
-    mapSet.call(pending, id, resolve);
+  return new PromiseType(function (resolve, reject) {
+    mapSet.call(pending, id, { resolve: resolve, reject: reject });
     send(stringify({ type: 6, object: "trellis", method: "post", args: [text, here.href, id], id: id }));
   });
 };
@@ -68,6 +75,8 @@ std::string transport_with_signal() {
   }
   return source;
 }
+
+std::string answer_text(bool ok, const std::string& json_text) { return (ok ? "+" : "-") + json_text; }
 
 // What a call's answer does: within post() it becomes post's result; later
 // it goes to the page as the signal.
@@ -99,10 +108,10 @@ QString PageChannel::post(const QString& message, const QString& page_url, int i
       auto alive = weak.lock();
       if (!alive) return;
       if (slot->within_call && App(alive).on_loop_thread()) {
-        slot->envelope = reply_envelope(ok, json_text);
+        slot->envelope = answer_text(ok, json_text);
         return;
       }
-      (void)App(alive).run_on_loop([self, id, envelope = reply_envelope(ok, json_text)] {
+      (void)App(alive).run_on_loop([self, id, envelope = answer_text(ok, json_text)] {
         if (self) Q_EMIT self->answered(id, QString::fromStdString(envelope));
       });
     });
