@@ -206,7 +206,12 @@ TEST(PageChannel, ACallWithoutThisRunsKeyIsNeverAnswered) {
   EXPECT_EQ(session.report("no-key"), "no answer");
   EXPECT_EQ(session.report("not-text"), "no answer");
   EXPECT_EQ(session.report("garbage"), "no answer");
-  EXPECT_EQ(session.report("many"), json::parse(R"({"held": [], "later": ["value undefined"]})"));
+  // An engine that keeps nothing for an unanswered call (Qt WebEngine's web
+  // channel) leaves every one of them unanswered.
+  const json many = session.report("many");
+  EXPECT_TRUE(many == json::parse(R"({"held": [], "later": ["value undefined"]})") ||
+              many == json::parse(R"({"held": [], "later": []})"))
+      << many;
   EXPECT_EQ(session.report("after"), "0.1.0");
 }
 

@@ -1,5 +1,6 @@
 // Building and running the application on Qt.
 #include <QMetaObject>
+#include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 #include <cstdlib>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "trellis/qt/engine.hpp"
 #include "trellis/qt/web_profile.hpp"
 #include "trellis/qt/window_facts.hpp"
+#include "trellis/qt/window_view.hpp"
 
 // Last: Xlib's macros would break Qt's headers.
 #include <X11/Xlib.h>
@@ -48,6 +50,23 @@ std::vector<std::string> engine_arguments(const melvo_context::AppSettings& sett
 }
 
 }  // namespace
+
+namespace detail {
+
+void close_engine(Runtime& runtime) {
+  auto& engine = engine_of(runtime);
+  engine.closing = true;
+  std::vector<WindowView*> views;
+  for (const auto& [label, state] : engine.windows) views.push_back(state.view);
+  for (WindowView* view : views) delete view;
+  engine.windows.clear();
+  runtime.window_labels.clear();
+  for (const auto& [folder, profile] : engine.profiles) delete profile;
+  engine.profiles.clear();
+  engine.application.reset();
+}
+
+}  // namespace detail
 
 std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   auto runtime = detail::new_runtime(std::move(context), std::move(state_), std::move(hooks_));
@@ -93,6 +112,7 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
 void App::run() const {
   detail::run_setup_hook(*this);
   runtime_->engine->application->exec();
+  detail::close_engine(*runtime_);
   detail::finish_run(*this);
 }
 

@@ -31,7 +31,14 @@ struct Engine {
   // never outlive theirs. The empty key is the private one.
   std::map<std::string, QWebEngineProfile*> profiles;
   std::map<std::string, WindowState> windows;
+  // The loop has ended and the engine is being let go of.
+  bool closing = false;
 };
+
+// After the loop: the windows, then the profiles, then the application, so
+// that the engine writes out the data it keeps (a page's storage) before the
+// process ends.
+void close_engine(Runtime& runtime);
 
 [[nodiscard]] inline Engine& engine_of(Runtime& runtime) { return *runtime.engine; }
 

@@ -12,7 +12,7 @@ WindowView::WindowView(std::weak_ptr<Runtime> runtime, std::string label)
 
 WindowView::~WindowView() {
   auto runtime = runtime_.lock();
-  if (!runtime) return;
+  if (!runtime || engine_of(*runtime).closing) return;
   at_callback_edge(*runtime, [&] {
     WindowEvent event;
     event.kind = WindowEvent::Kind::Destroyed;
