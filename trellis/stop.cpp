@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace trellis {
@@ -9,7 +10,9 @@ namespace trellis {
 void write_error_line(std::string_view text) noexcept {
   auto write_all = [](const char* data, std::size_t size) {
     while (size > 0) {
-      const ssize_t n = ::write(STDERR_FILENO, data, size);
+      // At most 1 GiB a call: Windows counts in unsigned int.
+      const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, std::size_t{1} << 30));
+      const auto n = ::write(STDERR_FILENO, data, chunk);
       if (n < 0) {
         if (errno == EINTR) continue;
         return;
