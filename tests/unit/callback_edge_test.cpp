@@ -4,8 +4,9 @@
 
 #include <vector>
 
-#include "trellis/gtk/callback_edge.hpp"
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/callback_edge.hpp"
+#include "trellis/linux/glib_loop.hpp"
+#include "trellis/runtime.hpp"
 #include "trellis/poison_lock.hpp"
 
 namespace {
@@ -13,11 +14,12 @@ namespace {
 // The event loop's edge without a display: tasks handed to the loop, one of
 // which stops.
 struct LoopFixture : ::testing::Test {
-  LoopFixture() { runtime.loop = g_main_loop_new(nullptr, FALSE); }
+  LoopFixture() { trellis::detail::drive_with_glib(runtime, loop); }
   ~LoopFixture() override {
     runtime.close_queue();
-    g_main_loop_unref(runtime.loop);
+    g_main_loop_unref(loop);
   }
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   trellis::detail::Runtime runtime;
 };
 
@@ -31,7 +33,7 @@ TEST_F(LoopFixture, AStopEndsTheLoopWhichDeliversNothingMore) {
     trellis::stop("tepsi kilidi", "poisoned lock: another task failed inside");
   });
   runtime.post([&] { ran.push_back(3); });
-  g_main_loop_run(runtime.loop);  // returns because the stop halted it
+  g_main_loop_run(loop);  // returns because the stop halted it
 
   EXPECT_EQ(ran, (std::vector<int>{1, 2}));
   ASSERT_TRUE(runtime.stopped.has_value());

@@ -8,14 +8,15 @@
 #include <thread>
 
 #include "trellis/app.hpp"
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/linux/glib_loop.hpp"
+#include "trellis/runtime.hpp"
 
 namespace trellis_test {
 
 struct LoopApp {
   LoopApp() {
     runtime->loop_thread = std::this_thread::get_id();
-    runtime->loop = g_main_loop_new(nullptr, FALSE);
+    trellis::detail::drive_with_glib(*runtime, loop);
   }
   ~LoopApp() {
     runtime->close_queue();
@@ -26,7 +27,7 @@ struct LoopApp {
     // What the objects let go of is finished on the loop.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
-    g_main_loop_unref(runtime->loop);
+    g_main_loop_unref(loop);
   }
   LoopApp(const LoopApp&) = delete;
   LoopApp& operator=(const LoopApp&) = delete;
@@ -37,16 +38,17 @@ struct LoopApp {
     std::thread worker([&] {
       work();
       g_idle_add(
-          [](gpointer loop) {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          [](gpointer data) {
+            g_main_loop_quit(static_cast<GMainLoop*>(data));
             return G_SOURCE_REMOVE;
           },
-          runtime->loop);
+          loop);
     });
-    g_main_loop_run(runtime->loop);
+    g_main_loop_run(loop);
     worker.join();
   }
 
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   std::shared_ptr<trellis::detail::Runtime> runtime = std::make_shared<trellis::detail::Runtime>();
   trellis::App app{runtime};
 };

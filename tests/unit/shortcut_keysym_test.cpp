@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "trellis/gtk/shortcut_keysym.hpp"
+#include "trellis/linux/shortcut_keysym.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <thread>
 
-#include "trellis/gtk/runtime.hpp"
-#include "trellis/gtk/x11_global_shortcut.hpp"
-#include "trellis/gtk/x11_key_presses.hpp"
-#include "trellis/gtk/x11_modifier_masks.hpp"
+#include "trellis/runtime.hpp"
+#include "trellis/linux/x11_global_shortcut.hpp"
+#include "trellis/linux/x11_key_presses.hpp"
+#include "trellis/linux/x11_modifier_masks.hpp"
 #include "trellis/shortcut_parse.hpp"
 
 namespace {

@@ -1,11 +1,12 @@
 // Building and running the application on GTK.
 #include <gtk/gtk.h>
 
+#include "trellis/app_steps.hpp"
 #include "trellis/builder.hpp"
-#include "trellis/gtk/callback_edge.hpp"
-#include "trellis/gtk/page_channel.hpp"
-#include "trellis/gtk/runtime.hpp"
-#include "trellis/main_top.hpp"
+#include "trellis/gtk/engine.hpp"
+#include "trellis/gtk/window_facts.hpp"
+#include "trellis/linux/glib_loop.hpp"
+#include "trellis/page_channel.hpp"
 
 namespace trellis {
 
@@ -20,37 +21,24 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   runtime->state = std::move(state_);
   runtime->hooks = std::move(hooks_);
   runtime->loop_thread = std::this_thread::get_id();
-  runtime->loop = g_main_loop_new(nullptr, FALSE);
+  runtime->engine = std::make_shared<detail::Engine>();
+  runtime->engine->loop = g_main_loop_new(nullptr, FALSE);
+  detail::drive_with_glib(*runtime, runtime->engine->loop);
+  detail::attach_gtk_windows(*runtime);
   runtime->page_key = detail::make_page_channel_key();
 
   const auto& settings = runtime->context.settings;
   if (settings.app_name) g_set_application_name(settings.app_name->c_str());
 
   App app(runtime);
-  for (const auto& plugin : runtime->hooks.plugins) {
-    if (!plugin.initialize) continue;
-    if (auto ready = plugin.initialize(app); !ready) {
-      return std::unexpected(Error{"failed to initialise plugin `" + plugin.name + "`: " + ready.error().message});
-    }
-  }
+  if (auto ready = detail::initialize_plugins(app); !ready) return std::unexpected(ready.error());
   return app;
 }
 
 void App::run() const {
-  auto runtime = runtime_;
-  if (runtime->hooks.setup) {
-    // A stop inside the set-up hook goes straight to the main thread's top.
-    if (auto ready = runtime->hooks.setup(*this); !ready) {
-      stop("Failed to setup app", "error encountered during setup hook: " + ready.error().message);
-    }
-  }
-  g_main_loop_run(runtime->loop);
-  runtime->close_queue();
-  if (runtime->stopped) throw Stopped(*runtime->stopped);
-  for (const auto& plugin : runtime->hooks.plugins) {
-    if (plugin.on_exit) detail::at_callback_edge(*runtime, [&] { plugin.on_exit(*this); });
-  }
-  end_process(runtime->exit_code);
+  detail::run_setup_hook(*this);
+  g_main_loop_run(runtime_->engine->loop);
+  detail::finish_run(*this);
 }
 
 }  // namespace trellis

@@ -4,9 +4,9 @@
 #include <gtk/gtk.h>
 
 #include "trellis/global_shortcut.hpp"
-#include "trellis/gtk/callback_edge.hpp"
-#include "trellis/gtk/runtime.hpp"
-#include "trellis/gtk/x11_global_shortcut.hpp"
+#include "trellis/callback_edge.hpp"
+#include "trellis/gtk/engine.hpp"
+#include "trellis/linux/x11_global_shortcut.hpp"
 
 namespace trellis {
 

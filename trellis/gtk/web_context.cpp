@@ -2,7 +2,7 @@
 
 #include <libsoup/soup.h>
 
-#include "trellis/gtk/callback_edge.hpp"
+#include "trellis/callback_edge.hpp"
 
 namespace trellis::detail {
 
@@ -73,7 +73,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     App app(binding.runtime);
     std::string label;
     if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
-      for (const auto& [window_label, state] : runtime.windows) {
+      for (const auto& [window_label, state] : runtime.engine->windows) {
         if (state.view == view) label = window_label;
       }
     }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "context/window_settings.hpp"
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/gtk/engine.hpp"
 
 namespace trellis::detail {
 

@@ -2,7 +2,7 @@
 
 #include <gdk/gdkx.h>
 
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/gtk/engine.hpp"
 
 namespace trellis {
 
@@ -14,8 +14,9 @@ template <class Op>
 std::expected<void, Error> with_window(const App& app, const std::string& label, Op op) {
   auto runtime = app.runtime();
   return app.run_on_loop([runtime, label, op] {
-    auto it = runtime->windows.find(label);
-    if (it != runtime->windows.end()) op(it->second);
+    auto& windows = runtime->engine->windows;
+    auto it = windows.find(label);
+    if (it != windows.end()) op(it->second);
   });
 }
 

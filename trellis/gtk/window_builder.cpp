@@ -2,9 +2,9 @@
 
 #include <gdk/gdkx.h>
 
-#include "trellis/gtk/callback_edge.hpp"
+#include "trellis/callback_edge.hpp"
 #include "trellis/gtk/page_channel.hpp"
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/gtk/engine.hpp"
 #include "trellis/gtk/web_context.hpp"
 
 namespace trellis {
@@ -23,8 +23,9 @@ struct Binding {
 };
 
 WindowState* state_of(Binding& binding) {
-  auto it = binding.runtime->windows.find(binding.label);
-  return it == binding.runtime->windows.end() ? nullptr : &it->second;
+  auto& windows = binding.runtime->engine->windows;
+  auto it = windows.find(binding.label);
+  return it == windows.end() ? nullptr : &it->second;
 }
 
 std::expected<std::string, Error> start_address(const App& app, const WindowSettings& settings) {
@@ -78,9 +79,11 @@ void on_destroy(GtkWidget*, gpointer data) {
     event.kind = WindowEvent::Kind::Destroyed;
     emit_window_event(binding, event);
   });
-  runtime->windows.erase(binding.label);
+  runtime->engine->windows.erase(binding.label);
+  runtime->engine->unanswered.erase(binding.label);
+  runtime->window_labels.erase(binding.label);
   // With its last window gone the application has nothing left to show.
-  if (runtime->windows.empty() && !runtime->halted.load()) App(runtime).exit(0);
+  if (runtime->window_labels.empty() && !runtime->halted.load()) App(runtime).exit(0);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer data) {
@@ -285,7 +288,7 @@ std::expected<Window, Error> WindowBuilder::build() && {
   auto runtime = app_.runtime();
   const std::string label = settings_.window_label;
   if (!app_.on_loop_thread()) return std::unexpected(Error{"windows are built on the event-loop thread"});
-  if (runtime->windows.contains(label)) {
+  if (runtime->window_labels.contains(label)) {
     return std::unexpected(Error{"a window with label `" + label + "` already exists"});
   }
   auto address = start_address(app_, settings_);
@@ -301,7 +304,8 @@ std::expected<Window, Error> WindowBuilder::build() && {
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
-  auto& state = runtime->windows[label];
+  auto& state = runtime->engine->windows[label];
+  runtime->window_labels.insert(label);
   state.window = window;
   state.view = view;
   state.settings = std::move(settings_);

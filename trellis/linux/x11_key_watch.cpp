@@ -1,4 +1,4 @@
-#include "trellis/gtk/x11_key_watch.hpp"
+#include "trellis/linux/x11_key_watch.hpp"
 
 #include <X11/Xlib.h>
 

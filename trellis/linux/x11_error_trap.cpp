@@ -1,4 +1,4 @@
-#include "trellis/gtk/x11_error_trap.hpp"
+#include "trellis/linux/x11_error_trap.hpp"
 
 #include <atomic>
 #include <mutex>

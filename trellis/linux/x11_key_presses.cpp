@@ -1,4 +1,4 @@
-#include "trellis/gtk/x11_key_presses.hpp"
+#include "trellis/linux/x11_key_presses.hpp"
 
 namespace trellis::detail {
 

@@ -1,11 +1,11 @@
 #pragma once
-// The platform's own page commands that this backend carries.
+// The platform's own page commands that this platform carries.
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/runtime.hpp"
 #include "trellis/invoke.hpp"
 
 namespace trellis::detail {

@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "trellis/gtk/dbus_menu.hpp"
-#include "trellis/gtk/runtime.hpp"
-#include "trellis/gtk/status_notifier_item.hpp"
+#include "trellis/linux/dbus_menu.hpp"
+#include "trellis/runtime.hpp"
+#include "trellis/linux/status_notifier_item.hpp"
 
 namespace trellis {
 

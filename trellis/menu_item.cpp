@@ -2,7 +2,7 @@
 
 #include <future>
 
-#include "trellis/gtk/menu_item_state.hpp"
+#include "trellis/menu_item_state.hpp"
 
 namespace trellis {
 

@@ -1,6 +1,6 @@
-#include "trellis/gtk/status_notifier_item.hpp"
+#include "trellis/linux/status_notifier_item.hpp"
 
-#include "trellis/gtk/callback_edge.hpp"
+#include "trellis/callback_edge.hpp"
 
 namespace trellis::detail {
 

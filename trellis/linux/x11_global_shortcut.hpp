@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "trellis/global_shortcut.hpp"
-#include "trellis/gtk/x11_key_presses.hpp"
+#include "trellis/linux/x11_key_presses.hpp"
 
 namespace trellis::detail {
 

@@ -1,4 +1,4 @@
-#include "trellis/gtk/x11_global_shortcut.hpp"
+#include "trellis/linux/x11_global_shortcut.hpp"
 
 #include <X11/XKBlib.h>
 
@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "trellis/error.hpp"
-#include "trellis/gtk/runtime.hpp"
-#include "trellis/gtk/shortcut_keysym.hpp"
-#include "trellis/gtk/x11_error_trap.hpp"
-#include "trellis/gtk/x11_key_watch.hpp"
-#include "trellis/gtk/x11_modifier_masks.hpp"
+#include "trellis/runtime.hpp"
+#include "trellis/linux/shortcut_keysym.hpp"
+#include "trellis/linux/x11_error_trap.hpp"
+#include "trellis/linux/x11_key_watch.hpp"
+#include "trellis/linux/x11_modifier_masks.hpp"
 #include "trellis/thread.hpp"
 
 namespace trellis::detail {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "trellis/gtk/x11_key_presses.hpp"
+#include "trellis/linux/x11_key_presses.hpp"
 
 namespace trellis::detail {
 

@@ -1,4 +1,4 @@
-#include "trellis/gtk/x11_modifier_masks.hpp"
+#include "trellis/linux/x11_modifier_masks.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

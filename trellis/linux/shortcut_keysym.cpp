@@ -1,4 +1,4 @@
-#include "trellis/gtk/shortcut_keysym.hpp"
+#include "trellis/linux/shortcut_keysym.hpp"
 
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/runtime.hpp"
 #include "trellis/menu.hpp"
 #include "trellis/tray_icon.hpp"
 

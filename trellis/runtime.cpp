@@ -1,13 +1,13 @@
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/runtime.hpp"
 
-#include "trellis/gtk/callback_edge.hpp"
+#include "trellis/callback_edge.hpp"
 
 namespace trellis::detail {
 
 void Runtime::halt(Stopped why) {
   if (halted.exchange(true)) return;
   stopped = std::move(why);
-  if (loop != nullptr) g_main_loop_quit(loop);
+  if (quit_loop) quit_loop();
 }
 
 bool Runtime::post(std::function<void()> task) {
@@ -18,15 +18,7 @@ bool Runtime::post(std::function<void()> task) {
     queue.push_back(std::move(task));
     wake = !std::exchange(wake_pending, true);
   }
-  if (wake) {
-    g_idle_add_full(
-        G_PRIORITY_HIGH_IDLE,
-        [](gpointer data) -> gboolean {
-          static_cast<Runtime*>(data)->drain_queue();
-          return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
-  }
+  if (wake && wake_loop) wake_loop();
   return true;
 }
 

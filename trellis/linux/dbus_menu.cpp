@@ -1,10 +1,10 @@
-#include "trellis/gtk/dbus_menu.hpp"
+#include "trellis/linux/dbus_menu.hpp"
 
 #include <set>
 #include <vector>
 
-#include "trellis/gtk/callback_edge.hpp"
-#include "trellis/gtk/menu_item_state.hpp"
+#include "trellis/callback_edge.hpp"
+#include "trellis/menu_item_state.hpp"
 
 namespace trellis::detail {
 

@@ -1,10 +1,11 @@
-#include "trellis/gtk/platform_commands.hpp"
+#include "trellis/platform_commands.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "context/semantic_version.hpp"
-#include "trellis/gtk/page_channel.hpp"
+#include "trellis/page_channel.hpp"
 
 namespace trellis::detail {
 
@@ -44,14 +45,15 @@ std::expected<std::string, std::string> event_name(const Call& call) {
 
 // The window a window command is about: the one named by "label", or the
 // caller's own.
-std::expected<WindowState*, std::string> target_window(const Call& call) {
+std::expected<WindowFacts, std::string> target_window(const Call& call) {
   std::string label = call.label;
   if (call.args.is_object()) {
     if (auto it = call.args.find("label"); it != call.args.end() && it->is_string()) label = it->get<std::string>();
   }
-  auto it = call.runtime->windows.find(label);
-  if (it == call.runtime->windows.end()) return std::unexpected("window not found");
-  return &it->second;
+  std::optional<WindowFacts> facts;
+  if (call.runtime->window_labels.contains(label) && call.runtime->window_facts) facts = call.runtime->window_facts(label);
+  if (!facts) return std::unexpected("window not found");
+  return *facts;
 }
 
 template <class F>
@@ -59,7 +61,7 @@ Command window_query(F query) {
   return [query](const Call& call) -> Result {
     auto window = target_window(call);
     if (!window) return std::unexpected(window.error());
-    return query(**window);
+    return query(*window);
   };
 }
 
@@ -128,22 +130,13 @@ const std::map<std::string, Command, std::less<>>& commands() {
       {"plugin:app|register_listener", [](const Call&) -> Result { return nullptr; }},
       {"plugin:app|remove_listener", [](const Call&) -> Result { return nullptr; }},
       {"plugin:app|supports_multiple_windows", [](const Call&) -> Result { return true; }},
-      {"plugin:window|title", window_query([](WindowState& w) -> Result {
-         const char* title = gtk_window_get_title(w.window);
-         return std::string(title != nullptr ? title : "");
+      {"plugin:window|title", window_query([](const WindowFacts& w) -> Result { return w.title; })},
+      {"plugin:window|is_visible", window_query([](const WindowFacts& w) -> Result { return w.visible; })},
+      {"plugin:window|is_focused", window_query([](const WindowFacts& w) -> Result { return w.focused; })},
+      {"plugin:window|inner_size", window_query([](const WindowFacts& w) -> Result {
+         return json{{"width", w.inner_width}, {"height", w.inner_height}};
        })},
-      {"plugin:window|is_visible",
-       window_query([](WindowState& w) -> Result { return gtk_widget_get_visible(GTK_WIDGET(w.window)) != FALSE; })},
-      {"plugin:window|is_focused",
-       window_query([](WindowState& w) -> Result { return gtk_window_is_active(w.window) != FALSE; })},
-      {"plugin:window|inner_size", window_query([](WindowState& w) -> Result {
-         const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w.view));
-         return json{{"width", gtk_widget_get_allocated_width(GTK_WIDGET(w.view)) * scale},
-                     {"height", gtk_widget_get_allocated_height(GTK_WIDGET(w.view)) * scale}};
-       })},
-      {"plugin:window|scale_factor", window_query([](WindowState& w) -> Result {
-         return static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(w.window)));
-       })},
+      {"plugin:window|scale_factor", window_query([](const WindowFacts& w) -> Result { return w.scale_factor; })},
   };
   return table;
 }

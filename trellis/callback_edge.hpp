@@ -1,11 +1,11 @@
 #pragma once
-// Every callback that GLib or GTK calls goes through here: no exception may
-// cross their C frames. A stop halts the event loop, which then delivers
+// Every callback that the toolkit calls goes through here: no exception may
+// cross its C frames. A stop halts the event loop, which then delivers
 // nothing more and hands the stop to the main thread's top.
 #include <exception>
 #include <type_traits>
 
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/runtime.hpp"
 
 namespace trellis::detail {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "trellis/gtk/dbus_menu.hpp"
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/linux/dbus_menu.hpp"
+#include "trellis/runtime.hpp"
 #include "trellis/icon_pixmap.hpp"
 
 namespace trellis::detail {

@@ -2,8 +2,10 @@
 
 #include <future>
 
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/app_steps.hpp"
+#include "trellis/callback_edge.hpp"
 #include "trellis/main_top.hpp"
+#include "trellis/runtime.hpp"
 #include "trellis/window.hpp"
 
 namespace trellis {
@@ -15,7 +17,7 @@ StateMap& App::mutable_state_map() const { return runtime_->state; }
 std::optional<Window> App::get_window(std::string_view label) const {
   // The window list changes only on the event-loop thread; other threads
   // ask it there.
-  auto lookup = [&] { return runtime_->windows.find(std::string(label)) != runtime_->windows.end(); };
+  auto lookup = [&] { return runtime_->window_labels.contains(label); };
   bool found = false;
   if (on_loop_thread()) {
     found = lookup();
@@ -56,7 +58,7 @@ void App::exit(int code) const {
   auto runtime = runtime_;
   auto request = [runtime, code] {
     runtime->exit_code = code;
-    if (runtime->loop != nullptr) g_main_loop_quit(runtime->loop);
+    if (runtime->quit_loop) runtime->quit_loop();
   };
   if (!run_on_loop(request)) {
     // The loop has already ended: clean up and end here.
@@ -66,5 +68,39 @@ void App::exit(int code) const {
     end_process(code);
   }
 }
+
+namespace detail {
+
+void finish_run(const App& app) {
+  auto& runtime = *app.runtime();
+  runtime.close_queue();
+  if (runtime.stopped) throw Stopped(*runtime.stopped);
+  for (const auto& plugin : runtime.hooks.plugins) {
+    if (plugin.on_exit) at_callback_edge(runtime, [&] { plugin.on_exit(app); });
+  }
+  end_process(runtime.exit_code);
+}
+
+void run_setup_hook(const App& app) {
+  const auto& hooks = app.runtime()->hooks;
+  // A stop inside the set-up hook goes straight to the main thread's top.
+  if (hooks.setup) {
+    if (auto ready = hooks.setup(app); !ready) {
+      stop("Failed to setup app", "error encountered during setup hook: " + ready.error().message);
+    }
+  }
+}
+
+std::expected<void, Error> initialize_plugins(const App& app) {
+  for (const auto& plugin : app.runtime()->hooks.plugins) {
+    if (!plugin.initialize) continue;
+    if (auto ready = plugin.initialize(app); !ready) {
+      return std::unexpected(Error{"failed to initialise plugin `" + plugin.name + "`: " + ready.error().message});
+    }
+  }
+  return {};
+}
+
+}  // namespace detail
 
 }  // namespace trellis

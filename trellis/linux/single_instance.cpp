@@ -19,8 +19,8 @@
 #include <list>
 #include <memory>
 
-#include "trellis/gtk/callback_edge.hpp"
-#include "trellis/gtk/runtime.hpp"
+#include "trellis/callback_edge.hpp"
+#include "trellis/runtime.hpp"
 #include "trellis/hand_over_message.hpp"
 #include "trellis/main_top.hpp"
 #include "trellis/user_runtime_dir.hpp"

@@ -1,0 +1,21 @@
+#pragma once
+// The steps of building and running an application that every backend takes
+// alike, around its own toolkit's start and loop.
+#include <expected>
+
+#include "trellis/app.hpp"
+#include "trellis/error.hpp"
+
+namespace trellis::detail {
+
+// Initialises the plugins in the order they were added.
+std::expected<void, Error> initialize_plugins(const App& app);
+
+// Runs the set-up hook; its failure stops the program.
+void run_setup_hook(const App& app);
+
+// After the loop has ended: a stop goes on to the main thread's top,
+// otherwise the plugins clean up and the process ends with the exit code.
+[[noreturn]] void finish_run(const App& app);
+
+}  // namespace trellis::detail

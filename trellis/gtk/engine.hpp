@@ -1,0 +1,35 @@
+#pragma once
+// The GTK backend's own objects behind the runtime: the main loop and the
+// windows with their web views. Event-loop thread only.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "trellis/runtime.hpp"
+#include "trellis/window_builder.hpp"
+
+namespace trellis::detail {
+
+struct WindowState {
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  melvo_context::WindowSettings settings;
+  NewWindowHandler new_window;
+  // Whether the document now shown is one of the program's own pages; worked
+  // out once per committed navigation, not per page call.
+  bool page_is_local = false;
+};
+
+struct Engine {
+  GMainLoop* loop = nullptr;
+  std::map<std::string, WindowState> windows;
+  // Per window, the calls that will never be answered.
+  std::map<std::string, std::vector<WebKitScriptMessageReply*>> unanswered;
+};
+
+[[nodiscard]] inline Engine& engine_of(Runtime& runtime) { return *runtime.engine; }
+
+}  // namespace trellis::detail
