@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <span>
@@ -14,16 +13,14 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/win32/child_process.hpp"
 #include "tests/win32/windows_path.hpp"
 
 namespace {
 
 using melvo_windows_test::windows_path;
 
-std::string read_file(const std::string& host_path) {
-  std::ifstream in(windows_path(host_path), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string read_file(const std::string& host_path) { return melvo_windows_test::read_file(windows_path(host_path)); }
 
 template <class T>
 T read_at(const std::string& bytes, std::size_t offset) {
