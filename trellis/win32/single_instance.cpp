@@ -63,7 +63,7 @@ void open_hand_over_window(Instance& instance, const std::wstring& class_name, c
   type.lpszClassName = class_name.c_str();
   if (RegisterClassExW(&type) == 0) return;
   instance.window = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TRANSPARENT | WS_EX_LAYERED | WS_EX_TOOLWINDOW,
-                                    class_name.c_str(), window_name.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
+                                    class_name.c_str(), window_name.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
                                     nullptr, type.hInstance, nullptr);
   if (instance.window != nullptr) {
     SetWindowLongPtrW(instance.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&instance));
