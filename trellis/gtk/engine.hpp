@@ -5,9 +5,11 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "trellis/linux/desktop_notifications.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/window_builder.hpp"
 
@@ -28,6 +30,8 @@ struct Engine {
   std::map<std::string, WindowState> windows;
   // Per window, the calls that will never be answered.
   std::map<std::string, std::vector<WebKitScriptMessageReply*>> unanswered;
+  // The pages' desktop notifications, once a page has shown one.
+  std::unique_ptr<DesktopNotifications> notifications;
 };
 
 [[nodiscard]] inline Engine& engine_of(Runtime& runtime) { return *runtime.engine; }

@@ -23,11 +23,13 @@ class FixtureServer {
  public:
   enum class Mode { Serve, AcceptAndHang };
 
+  // Port 0 takes a free port.
   FixtureServer(std::string host, int port, Mode mode = Mode::Serve);
   ~FixtureServer();
   FixtureServer(const FixtureServer&) = delete;
   FixtureServer& operator=(const FixtureServer&) = delete;
 
+  [[nodiscard]] int port() const { return port_; }
   void set_test_script(std::string script);
   // From now on: connections already held stay held.
   void set_mode(Mode mode) { mode_ = mode; }
@@ -45,6 +47,7 @@ class FixtureServer {
   void handle(int client);
 
   int listener_ = -1;
+  int port_ = 0;
   std::atomic<Mode> mode_;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
