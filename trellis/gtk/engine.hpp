@@ -11,6 +11,7 @@
 
 #include "trellis/linux/desktop_notifications.hpp"
 #include "trellis/runtime.hpp"
+#include "trellis/unanswered_calls.hpp"
 #include "trellis/window_builder.hpp"
 
 namespace trellis::detail {
@@ -29,7 +30,7 @@ struct Engine {
   GMainLoop* loop = nullptr;
   std::map<std::string, WindowState> windows;
   // Per window, the calls that will never be answered.
-  std::map<std::string, std::vector<WebKitScriptMessageReply*>> unanswered;
+  UnansweredCalls unanswered;
   // The pages' desktop notifications, once a page has shown one.
   std::unique_ptr<DesktopNotifications> notifications;
 };
