@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "trellis/page_restart.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/window_builder.hpp"
 
@@ -21,6 +22,9 @@ struct WindowState {
   // Whether the document now shown is one of the program's own pages; worked
   // out once per committed navigation, not per page call.
   bool page_is_local = false;
+  // The first address the window loaded, loaded again when its page is lost.
+  std::string start_address;
+  PageRestart restart;
 };
 
 struct Engine {
