@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "tests/e2e/harness/desktop_session.hpp"
@@ -15,8 +16,14 @@ using namespace std::chrono_literals;
 // Every load of the page sets the three shortcuts.
 constexpr const char* shortcut_steps =
     R"js(kisayolPaneli.ayarla({ ptt: "Ctrl+Shift+A", mik: "Ctrl+Shift+B", kulaklik: "F9" });)js";
-constexpr const char* all_registered =
-    R"({"ok":true,"value":[{"ad":"ptt","kayitli":true},{"ad":"mik","kayitli":true},{"ad":"kulaklik","kayitli":true}]})";
+const nlohmann::json all_registered = nlohmann::json::parse(
+    R"({"ok":true,"value":[{"ad":"ptt","kayitli":true},{"ad":"mik","kayitli":true},{"ad":"kulaklik","kayitli":true}]})");
+
+// The answer the page reported, read as JSON.
+nlohmann::json answer(const e2e::FixtureServer& front_end, std::size_t index) {
+  const auto body = front_end.wait_for_report("kisayollari_ayarla", std::chrono::seconds(20), index);
+  return body ? nlohmann::json::parse(*body) : nlohmann::json();
+}
 
 std::size_t front_end_loads(const e2e::FixtureServer& front_end) {
   std::size_t loads = 0;
@@ -36,14 +43,14 @@ TEST(PageProcess, WhenItDiesTheFrontEndComesBackWithItsCallsAndShortcuts) {
   e2e::XKeyboard keys(desktop.x.display());
   auto& melvo = desktop.start();
   const Window window = desktop.main_window();
-  ASSERT_EQ(desktop.front_end.wait_for_report("kisayollari_ayarla", 20s), all_registered) << melvo.output();
+  ASSERT_EQ(answer(desktop.front_end, 0), all_registered) << melvo.output();
   ASSERT_TRUE(desktop.front_end.wait_for_report("kisayol-dinleniyor", 10s));
   ASSERT_EQ(front_end_loads(desktop.front_end), 1u);
 
   kill_page_processes(melvo);
   ASSERT_TRUE(e2e::eventually([&] { return front_end_loads(desktop.front_end) == 2; }, 15s))
       << "the front end was not loaded again\n" << melvo.output();
-  EXPECT_EQ(desktop.front_end.wait_for_report("kisayollari_ayarla", 20s, 1), all_registered);
+  EXPECT_EQ(answer(desktop.front_end, 1), all_registered);
   ASSERT_TRUE(desktop.front_end.wait_for_report("kisayol-dinleniyor", 10s, 1));
 
   // The new page alone gets the press and the release, once each.
@@ -51,8 +58,10 @@ TEST(PageProcess, WhenItDiesTheFrontEndComesBackWithItsCallsAndShortcuts) {
   for (const char* key : {"a", "Shift_L", "Control_L"}) keys.release(key);
   (void)desktop.front_end.wait_for_report("kisayol-olayi", 5s, 1);
   std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(desktop.front_end.reports("kisayol-olayi"),
-            (std::vector<std::string>{R"({"ad":"ptt","durum":"Pressed"})", R"({"ad":"ptt","durum":"Released"})"}));
+  std::vector<nlohmann::json> events;
+  for (const auto& body : desktop.front_end.reports("kisayol-olayi")) events.push_back(nlohmann::json::parse(body));
+  EXPECT_EQ(events, (std::vector<nlohmann::json>{{{"ad", "ptt"}, {"durum", "Pressed"}},
+                                                 {{"ad", "ptt"}, {"durum", "Released"}}}));
   EXPECT_EQ(e2e::client_windows(desktop.display()), std::vector<Window>{window});
   EXPECT_FALSE(melvo.wait_for_exit(10ms));
 }
