@@ -64,6 +64,8 @@ std::expected<App, Error> start_runtime(melvo_context::AppContext context, State
   runtime->page_key = make_page_channel_key();
 
   App app(runtime);
+  // Nothing to start between the two: user32 is always there.
+  if (auto ready = prepare_plugins(app); !ready) return std::unexpected(ready.error());
   if (auto ready = initialize_plugins(app); !ready) return std::unexpected(ready.error());
   return app;
 }
