@@ -5,8 +5,10 @@
 #include <QWebEngineView>
 
 #include "trellis/callback_edge.hpp"
+#include "trellis/new_window_gate.hpp"
 #include "trellis/page_channel.hpp"
 #include "trellis/qt/engine.hpp"
+#include "trellis/view_can_show.hpp"
 
 namespace trellis::detail {
 
@@ -14,10 +16,15 @@ namespace {
 
 // Asks the window's handler about a new window; a request whose address is
 // not a valid URL is refused without asking.
-NewWindowResponse ask_new_window(Runtime& runtime, const std::string& label, const QUrl& url) {
+NewWindowResponse ask_new_window(Runtime& runtime, const std::string& label, const QUrl& url, bool page_is_local,
+                                 bool user_gesture) {
   auto& windows = engine_of(runtime).windows;
   auto it = windows.find(label);
   if (it == windows.end() || !it->second.new_window) return NewWindowResponse::Deny;
+  // The engine does not name the document that asked.
+  if (!new_window_may_reach_handler(runtime, NewWindowSource{page_is_local, "", user_gesture})) {
+    return NewWindowResponse::Deny;
+  }
   if (!url.isValid() || url.scheme().isEmpty()) return NewWindowResponse::Deny;
   NewWindowRequest request;
   request.url = url.toString(QUrl::FullyEncoded).toStdString();
@@ -35,6 +42,13 @@ WebPage::WebPage(std::weak_ptr<Runtime> runtime, std::string label, QWebEnginePr
   connect(this, &QWebEnginePage::renderProcessTerminated, this, [this](RenderProcessTerminationStatus, int) {
     if (auto alive = runtime_.lock()) forget_page_listeners(*alive, label_);
   });
+}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
+  // What the view cannot show as a page (mailto:, tel:, ...) is not
+  // navigated to: the page the user works in stays.
+  auto runtime = runtime_.lock();
+  return !runtime || view_can_show(*runtime, url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) {}
@@ -58,7 +72,11 @@ void WebPage::on_new_window(QWebEngineNewWindowRequest& request) {
   if (!runtime) return;
   at_callback_edge(*runtime, [&] {
     // Not opened in a page here, the engine drops the new window.
-    if (ask_new_window(*runtime, label_, request.requestedUrl()) != NewWindowResponse::Allow) return;
+    const bool local = is_local_address(*runtime, url().toString(QUrl::FullyEncoded).toStdString());
+    if (ask_new_window(*runtime, label_, request.requestedUrl(), local, request.isUserInitiated()) !=
+        NewWindowResponse::Allow) {
+      return;
+    }
     // Allowed: the page gets a plain window of its own.
     auto* view = new QWebEngineView();
     view->setAttribute(Qt::WA_DeleteOnClose);

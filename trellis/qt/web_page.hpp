@@ -18,6 +18,7 @@ class WebPage final : public QWebEnginePage {
   // answered here.
 
  protected:
+  bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                 const QString& source) override;
 
