@@ -1,93 +1,98 @@
 // The round trip of one page call: the page awaits calls one after the
-// other, the program's own page channel against the minimal program's script
-// message handler with reply, in one run on the same page.
+// other, through the program's page channel, and through the cheapest echo
+// of the floor of the program's stack (each echo mechanism the floor offers
+// is measured; the cheapest is the floor). All in one run, on the same page,
+// in a desktop with a session bus and a tray host.
 //
 // The fixture page is served cross-origin isolated so that performance.now()
-// has microsecond resolution. After its load and a short pause the page makes
-// a few warm-up calls, then times each of the following calls and reports
-// the times.
+// has fine resolution. After its load and a short pause the page makes a
+// few warm-up calls, then times each of the following calls and reports the
+// times. The program answers two commands: "plugin:app|version" (the
+// channel's own cost) and "mikrofon_etiketi" (the tray's microphone item,
+// which with a tray host on the bus sends its change over D-Bus).
 //
-//   bench_page_call [--rounds N] [--calls N]
+//   bench_page_call [--rounds N] [--calls N] [--melvo-gtk PATH] [--melvo-qt PATH]
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "bench/fixture_front_end.hpp"
+#include "bench/bench_desktop.hpp"
 #include "bench/bench_program.hpp"
+#include "bench/command_line.hpp"
+#include "bench/comparison_line.hpp"
+#include "bench/fixture_front_end.hpp"
+#include "bench/floor_arguments.hpp"
+#include "bench/process_tree.hpp"
+#include "bench/round_order.hpp"
 #include "bench/sample_stats.hpp"
+#include "bench/subject.hpp"
 #include "tests/e2e/harness/fixture_server.hpp"
-#include "tests/e2e/harness/melvo_app.hpp"
-#include "tests/e2e/harness/xvfb.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using bench::Subject;
 
-constexpr const char* command = "plugin:app|version";
-constexpr const char* handler_name = "bench";
-
 struct Options {
   int rounds = 10;
   int calls = 2000;
 };
 
-struct Round {
+// One subject with one of its echo mechanisms (a program has just one way).
+struct Run {
+  std::size_t subject = 0;
+  std::string echo;
+  std::string name;
+};
+
+struct Series {
   std::vector<double> times_us;
   double total_ms = 0;
   std::string answer;
 };
 
-bool parse(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--rounds" && has_value) {
-      options.rounds = std::atoi(argv[++i]);
-    } else if (arg == "--calls" && has_value) {
-      options.calls = std::atoi(argv[++i]);
-    } else {
-      return false;
-    }
-  }
-  return options.rounds > 0 && options.calls > 0;
-}
+// What one round of one run gives: series name -> the call times.
+using Round = std::map<std::string, Series>;
 
-// The same script for both programs: it takes the program's page channel when
-// the page has one, else the minimal program's message handler.
+// The same script for all: the program's page channel when the page has one,
+// else the floor's echo.
 std::string page_script(int calls) {
   return R"js(
 "use strict";
 (() => {
   const send = (value) => fetch("/report/calls", { method: "POST", body: JSON.stringify(value) });
+  const time = async (call) => {
+    const answer = await call(0);
+    for (let i = 0; i < 200; ++i) await call(i);
+    const calls = )js" +
+         std::to_string(calls) + R"js(;
+    const times = new Array(calls);
+    const begin = performance.now();
+    for (let i = 0; i < calls; ++i) {
+      const start = performance.now();
+      await call(i);
+      times[i] = (performance.now() - start) * 1000;
+    }
+    return { answer: JSON.stringify(answer), total: performance.now() - begin, times };
+  };
   const run = async () => {
     try {
       const channel = window.__TRELLIS__ && window.__TRELLIS__.core;
-      const call = channel ? () => channel.invoke(")js" +
-         std::string(command) + R"js(")
-                           : () => window.webkit.messageHandlers.)js" +
-         handler_name + R"js(.postMessage(")js" + command + R"js(");
-      const answer = await call();
-      for (let i = 0; i < 200; ++i) await call();
-      const calls = )js" +
-         std::to_string(calls) + R"js(;
-      const times = new Array(calls);
-      const begin = performance.now();
-      for (let i = 0; i < calls; ++i) {
-        const start = performance.now();
-        await call();
-        times[i] = (performance.now() - start) * 1000;
-      }
-      const total = performance.now() - begin;
-      send({ via: channel ? "page channel" : "message handler", isolated: self.crossOriginIsolated === true,
-             answer: JSON.stringify(answer), total, times });
+      const series = channel
+        ? [["plugin:app|version", () => channel.invoke("plugin:app|version")],
+           ["mikrofon_etiketi", (i) => channel.invoke("mikrofon_etiketi", { muted: i % 2 === 0 })]]
+        : [["echo", () => window.__BENCH_POST__("plugin:app|version")]];
+      const results = {};
+      for (const [name, call] of series) results[name] = await time(call);
+      send({ isolated: self.crossOriginIsolated === true, series: results });
     } catch (error) {
       send({ error: String(error && error.message ? error.message : error) });
     }
@@ -98,29 +103,32 @@ std::string page_script(int calls) {
 )js";
 }
 
-std::optional<Round> measure(Subject subject, const e2e::FixtureServer& server) {
-  e2e::Xvfb x;
-  e2e::TempDir home;
+std::expected<Round, std::string> measure(const Subject& subject, const std::string& echo,
+                                          const e2e::FixtureServer& server) {
+  bench::BenchDesktop desktop;
   const std::size_t earlier = server.reports("calls").size();
-  bench::RunningProgram program(subject, x.display(), home, {"--reply-handler", handler_name});
-  const auto report = server.wait_for_report("calls", 120s, earlier);
-  const std::string name = bench::subject_name(subject);
-  if (!report) {
-    std::cerr << name << ": the page reported no calls\n" << program.output();
-    return std::nullopt;
+  const auto args = subject.floor ? bench::floor_arguments(subject, {.echo = echo}) : std::vector<std::string>{};
+  bench::RunningProgram program(subject, desktop, args);
+  const auto report = server.wait_for_report("calls", 180s, earlier);
+  if (!report) return std::unexpected("the page reported no calls\n" + program.output_tail());
+  auto body = nlohmann::json::parse(*report, nullptr, false);
+  if (!body.is_object() || body.contains("error") || !body.contains("series")) {
+    return std::unexpected("the page's calls failed: " + *report + "\n" + program.output_tail());
   }
-  const auto body = nlohmann::json::parse(*report, nullptr, false);
-  if (!body.is_object() || body.contains("error") || !body.contains("times")) {
-    std::cerr << name << ": the page's calls failed: " << *report << "\n" << program.output();
-    return std::nullopt;
-  }
-  if (!body.value("isolated", false)) {
-    std::cerr << name << ": the page is not cross-origin isolated; times are rounded to 1 ms\n";
+  if (body["isolated"] != true) {
+    std::cout << subject.name << ": the page is not cross-origin isolated; its clock is coarse" << std::endl;
   }
   Round round;
-  round.times_us = body["times"].get<std::vector<double>>();
-  round.total_ms = body.value("total", 0.0);
-  round.answer = body.value("via", std::string()) + " answered " + body.value("answer", std::string());
+  for (auto& [name, values] : body["series"].items()) {
+    if (!values.is_object() || !values["times"].is_array() || !values["total"].is_number() ||
+        !values["answer"].is_string()) {
+      return std::unexpected("the page's report of " + name + " is not complete: " + *report);
+    }
+    Series& series = round[name];
+    series.times_us = values["times"].get<std::vector<double>>();
+    series.total_ms = values["total"].get<double>();
+    series.answer = values["answer"].get<std::string>();
+  }
   return round;
 }
 
@@ -135,55 +143,120 @@ double clock_step(std::vector<double> times) {
   return step;
 }
 
+// The p50 interpolated within the page clock's step.
+double p50_of(const Series& series) { return bench::lattice_median(series.times_us, clock_step(series.times_us)); }
+
+void print(int round, const Run& run, const Round& result) {
+  for (const auto& [name, s] : result) {
+    std::cout << "round " << round << " " << run.name << " " << name << ": p50 " << bench::fixed(p50_of(s), 1)
+              << " us (clock step " << bench::fixed(clock_step(s.times_us), 0) << " us), p90 "
+              << bench::fixed(bench::percentile(s.times_us, 0.9), 1) << " us, p99 "
+              << bench::fixed(bench::percentile(s.times_us, 0.99), 1) << " us, " << s.times_us.size() << " calls in "
+              << bench::fixed(s.total_ms, 1) << " ms (answer " << s.answer << ")" << std::endl;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parse(argc, argv, options)) {
-    std::cerr << "usage: " << argv[0] << " [--rounds N] [--calls N]\n";
-    return 2;
+  const auto chosen = bench::read_command_line(argc, argv, {{"--rounds", &options.rounds, 1}, {"--calls", &options.calls, 1}});
+  if (!chosen) return 2;
+  const auto& subjects = *chosen;
+  std::vector<Run> runs;
+  for (std::size_t s = 0; s < subjects.size(); ++s) {
+    if (!subjects[s].floor) {
+      runs.push_back({s, "", subjects[s].name});
+      continue;
+    }
+    for (const auto& echo : bench::echo_mechanisms(subjects[s])) {
+      runs.push_back({s, echo, subjects[s].name + (echo.empty() ? "" : " (" + echo + ")")});
+    }
   }
   bench::become_subreaper();
   auto server = bench::serve_fixture_front_end(/*cross_origin_isolated=*/true);
   if (!server) return 1;
   server->set_test_script(page_script(options.calls));
   std::cout << "page " << bench::page_address() << " (cross-origin isolated); " << options.rounds << " rounds of "
-            << options.calls << " sequential calls: melvo invokes \"" << command
-            << "\", minimal posts to its message handler" << std::endl;
+            << options.calls << " sequential calls per series; runs";
+  for (const auto& run : runs) std::cout << " [" << run.name << "]";
+  std::cout << "\nload average at the start: " << bench::load_average() << std::endl;
 
-  std::map<Subject, std::vector<double>> p50s;
-  std::map<Subject, std::vector<double>> all_times;
-  for (int round = 1; round <= options.rounds; ++round) {
-    const bool melvo_first = round % 2 == 1;
-    for (Subject subject : melvo_first ? std::vector{Subject::Melvo, Subject::Minimal}
-                                       : std::vector{Subject::Minimal, Subject::Melvo}) {
-      auto r = measure(subject, *server);
-      if (!r) return 1;
-      const double step = clock_step(r->times_us);
-      const double p50 = bench::lattice_median(r->times_us, step);
-      std::cout << "round " << round << " " << bench::subject_name(subject) << ": p50 " << bench::fixed(p50, 1)
-                << " us (clock step " << bench::fixed(step, 0) << " us, unrounded p50 "
-                << bench::fixed(bench::percentile(r->times_us, 0.5), 0) << " us), p90 " << bench::fixed(bench::percentile(r->times_us, 0.9), 1) << " us, p99 "
-                << bench::fixed(bench::percentile(r->times_us, 0.99), 1) << " us, "
-                << options.calls << " calls in " << bench::fixed(r->total_ms, 1) << " ms (" << r->answer << ")"
-                << std::endl;
-      p50s[subject].push_back(p50);
-      auto& pool = all_times[subject];
-      pool.insert(pool.end(), r->times_us.begin(), r->times_us.end());
+  for (const auto& run : runs) {
+    if (auto r = measure(subjects[run.subject], run.echo, *server); !r) {
+      std::cout << "warm-up " << run.name << " failed: " << r.error() << std::endl;
     }
   }
 
-  // Each round's p50 interpolated within the page clock's step.
-  const double melvo_p50 = bench::median(p50s[Subject::Melvo]);
-  const double minimal_p50 = bench::median(p50s[Subject::Minimal]);
-  const double ratio = melvo_p50 / minimal_p50;
-  std::cout << "\nmedian of the rounds' p50: melvo " << bench::fixed(melvo_p50, 1) << " us, minimal "
-            << bench::fixed(minimal_p50, 1) << " us, ratio " << bench::fixed(ratio, 3) << " (target <= 1.10x): "
-            << (ratio <= 1.1 ? "met" : "MISSED") << "\n";
-  std::cout << "all calls pooled: melvo p50 " << bench::fixed(bench::percentile(all_times[Subject::Melvo], 0.5), 1)
-            << " us, p99 " << bench::fixed(bench::percentile(all_times[Subject::Melvo], 0.99), 1)
-            << " us; minimal p50 " << bench::fixed(bench::percentile(all_times[Subject::Minimal], 0.5), 1)
-            << " us, p99 " << bench::fixed(bench::percentile(all_times[Subject::Minimal], 0.99), 1) << " us"
-            << std::endl;
+  // p50s[run][series][round - 1]
+  std::vector<std::map<std::string, bench::PerRound>> p50s(runs.size());
+  std::vector<std::map<std::string, std::vector<double>>> pooled(runs.size());
+  for (int round = 1; round <= options.rounds; ++round) {
+    for (std::size_t r : bench::round_order(runs.size(), round)) {
+      auto result = measure(subjects[runs[r].subject], runs[r].echo, *server);
+      if (!result) {
+        std::cout << "round " << round << " " << runs[r].name << " failed, not counted: " << result.error()
+                  << std::endl;
+        for (auto& [name, per_round] : p50s[r]) per_round.resize(static_cast<std::size_t>(round));
+        continue;
+      }
+      print(round, runs[r], *result);
+      for (const auto& [name, series] : *result) {
+        auto& per_round = p50s[r][name];
+        per_round.resize(static_cast<std::size_t>(round - 1));
+        per_round.push_back(p50_of(series));
+        auto& pool = pooled[r][name];
+        pool.insert(pool.end(), series.times_us.begin(), series.times_us.end());
+      }
+    }
+  }
+
+  std::cout << "\nall calls pooled:\n";
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    for (const auto& [name, pool] : pooled[r]) {
+      std::cout << "  " << runs[r].name << " " << name << ": p50 " << bench::fixed(bench::percentile(pool, 0.5), 1)
+                << " us, p99 " << bench::fixed(bench::percentile(pool, 0.99), 1) << " us" << std::endl;
+    }
+  }
+
+  // A floor's cheapest mechanism: the least median of its rounds' p50.
+  auto floor_run = [&](std::size_t floor) {
+    std::optional<std::size_t> best;
+    double best_p50 = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      if (runs[r].subject != floor || !p50s[r].contains("echo")) continue;
+      std::vector<double> values;
+      for (const auto& v : p50s[r]["echo"]) if (v) values.push_back(*v);
+      if (values.empty()) continue;
+      const double p50 = bench::median(values);
+      if (!best || p50 < best_p50) best = r, best_p50 = p50;
+    }
+    return best;
+  };
+  auto run_of = [&](std::size_t subject) {
+    for (std::size_t r = 0; r < runs.size(); ++r) if (runs[r].subject == subject) return r;
+    return runs.size();
+  };
+  bool all_met = true;
+  for (const auto& pair : bench::pairings(subjects)) {
+    const std::size_t a = run_of(pair.subject);
+    std::optional<std::size_t> b = pair.with_goals ? floor_run(pair.against) : std::optional(run_of(pair.against));
+    if (a == runs.size() || !b || *b == runs.size()) continue;
+    std::cout << "\n" << runs[a].name << " against " << runs[*b].name
+              << (pair.with_goals ? " (the floor's cheapest echo)" : "")
+              << ": median of the rounds' p50 (us), median of the rounds' ratios\n";
+    bench::print_comparison_head(runs[a].name, runs[*b].name);
+    const bench::Goal goal = pair.with_goals ? bench::Goal{bench::Goal::Kind::AtMostRatio, 1.1} : bench::Goal{};
+    for (const auto& [name, per_round] : p50s[a]) {
+      const auto& against = pair.with_goals ? p50s[*b]["echo"] : p50s[*b][name];
+      auto padded = per_round;
+      padded.resize(static_cast<std::size_t>(options.rounds));
+      auto against_padded = against;
+      against_padded.resize(static_cast<std::size_t>(options.rounds));
+      all_met &= bench::print_comparison(name + " p50", padded, against_padded, goal, 1);
+    }
+  }
+  std::cout << "\nload average at the end: " << bench::load_average() << "\n";
+  std::cout << (all_met ? "all goals met" : "some goals MISSED") << std::endl;
   return 0;
 }

@@ -3,7 +3,10 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -11,31 +14,27 @@
 #include <thread>
 
 #include "bench/process_tree.hpp"
-#include "tests/e2e/harness/melvo_app.hpp"
 
 namespace bench {
 
-std::string subject_name(Subject subject) { return subject == Subject::Melvo ? "melvo" : "minimal"; }
-
-std::string page_address() { return e2e::front_end_url() + "index.html"; }
 
 void become_subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
-RunningProgram::RunningProgram(Subject subject, const std::string& display, const e2e::TempDir& home,
-                               const std::vector<std::string>& minimal_args) {
-  // The same private home, runtime folder and absent session bus for both.
-  const auto env = e2e::MelvoApp::environment(display, home);
-  output_path_ = home.path() + "/" + subject_name(subject) + ".log";
-  std::vector<std::string> argv;
-  if (subject == Subject::Melvo) {
-    argv = {MELVO_BINARY};
-  } else {
-    argv = {MINIMAL_WEBVIEW_BINARY, page_address()};
-    argv.insert(argv.end(), minimal_args.begin(), minimal_args.end());
-  }
-  // For profiling: BENCH_WRAP_MELVO / BENCH_WRAP_MINIMAL put a command such
-  // as "perf record -g -o melvo.perf --" in front (its own costs then count).
-  const std::string wrap_variable = subject == Subject::Melvo ? "BENCH_WRAP_MELVO" : "BENCH_WRAP_MINIMAL";
+RunningProgram::RunningProgram(const Subject& subject, const BenchDesktop& desktop,
+                               const std::vector<std::string>& floor_args) {
+  auto env = desktop.environment();
+  // Chromium's sandbox refuses to run as root, and benchmarks here run as
+  // root; the program itself never turns the sandbox off.
+  if (subject.stack == "qt" && geteuid() == 0) env["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+  output_path_ = desktop.home.path() + "/" + subject.name + ".log";
+  std::vector<std::string> argv{subject.binary};
+  if (subject.floor) argv.insert(argv.end(), floor_args.begin(), floor_args.end());
+  // For profiling: BENCH_WRAP_MELVO_GTK, BENCH_WRAP_FLOOR_QT, ... put a
+  // command such as "perf record -g -o melvo.perf --" in front (its own
+  // costs then count).
+  std::string wrap_variable = "BENCH_WRAP_" + subject.name;
+  std::transform(wrap_variable.begin(), wrap_variable.end(), wrap_variable.begin(),
+                 [](unsigned char c) { return c == '-' ? '_' : static_cast<char>(std::toupper(c)); });
   if (const char* wrap = std::getenv(wrap_variable.c_str())) {
     std::istringstream words(wrap);
     std::vector<std::string> prefix{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
@@ -64,10 +63,19 @@ RunningProgram::~RunningProgram() {
   }
 }
 
-bool RunningProgram::running() const {
-  return waitpid(pid_, nullptr, WNOHANG) == 0;
-}
+bool RunningProgram::running() const { return waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 std::string RunningProgram::output() const { return e2e::read_file(output_path_); }
+
+std::string RunningProgram::output_tail(std::size_t lines) const {
+  const std::string text = output();
+  std::size_t at = text.size();
+  for (std::size_t seen = 0; at > 0 && seen <= lines;) {
+    at = text.rfind('\n', at - 1);
+    if (at == std::string::npos) return text;
+    ++seen;
+  }
+  return text.substr(at + 1);
+}
 
 }  // namespace bench

@@ -1,22 +1,16 @@
 #pragma once
-// One of the two programs a benchmark compares, started in a private home on
-// an X display, and ended with its whole process tree.
+// One subject of a benchmark, started in a desktop of its own, and ended
+// with its whole process tree.
 #include <sys/types.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/harness/process.hpp"
+#include "bench/bench_desktop.hpp"
+#include "bench/subject.hpp"
 
 namespace bench {
-
-enum class Subject { Melvo, Minimal };
-
-std::string subject_name(Subject subject);
-
-// The front-end page both programs load.
-std::string page_address();
 
 // Orphaned helper processes of a killed program become this process's
 // children, so they can be reaped before the next measurement.
@@ -24,9 +18,8 @@ void become_subreaper();
 
 class RunningProgram {
  public:
-  // minimal_args go to the minimal program after the page address.
-  RunningProgram(Subject subject, const std::string& display, const e2e::TempDir& home,
-                 const std::vector<std::string>& minimal_args = {});
+  // floor_args are a floor's command line (a program takes none).
+  RunningProgram(const Subject& subject, const BenchDesktop& desktop, const std::vector<std::string>& floor_args = {});
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -35,6 +28,8 @@ class RunningProgram {
   [[nodiscard]] std::chrono::steady_clock::time_point spawned() const { return spawned_; }
   [[nodiscard]] bool running() const;
   [[nodiscard]] std::string output() const;
+  // Its last lines, for a report of what went wrong.
+  [[nodiscard]] std::string output_tail(std::size_t lines = 15) const;
 
  private:
   pid_t pid_ = -1;

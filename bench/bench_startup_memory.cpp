@@ -1,32 +1,43 @@
 // Start-up time, memory and idle CPU of the program against the minimal
-// GTK + WebKitGTK program, in one run, loading the same fixture page.
+// program of its stack (and against the program of the other backend when
+// one is given), in one run, loading the same fixture page.
 //
-// Each round starts both programs one after the other (the order alternates
-// from round to round), each under a private X server with a private home:
+// Each round starts every subject once, in turn (the order alternates from
+// round to round), each in a desktop of its own: an X server, a session bus
+// with a tray host, a private home. The page does the same things under all
+// of them: it listens to the shortcut events, sets the shortcuts and turns
+// the microphone off and on; under a floor these calls go to the floor's
+// echo through a stand-in page interface. Then:
 //   start-up: from spawn to the page's own "loaded" report reaching the
-//             fixture server (the same page and report for both);
-//   memory:   after settling, the PSS of the whole process tree (the program
-//             and its web engine processes), from /proc/PID/smaps_rollup;
-//   idle CPU: user + system time of the process tree over the idle window.
+//             fixture server (the same page and report for all);
+//   memory:   after settling, the PSS of the whole process tree (the
+//             program and its web engine processes), from smaps_rollup;
+//   idle CPU: processor time of the process tree over the idle window.
 //
 //   bench_startup_memory [--rounds N] [--settle SECONDS] [--idle SECONDS] [--wm]
+//                        [--melvo-gtk PATH] [--melvo-qt PATH]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <iostream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bench/fixture_front_end.hpp"
+#include "bench/bench_desktop.hpp"
 #include "bench/bench_program.hpp"
+#include "bench/command_line.hpp"
+#include "bench/comparison_line.hpp"
+#include "bench/fixture_front_end.hpp"
+#include "bench/floor_arguments.hpp"
 #include "bench/process_tree.hpp"
+#include "bench/round_order.hpp"
 #include "bench/run_time_meter.hpp"
 #include "bench/sample_stats.hpp"
+#include "bench/subject.hpp"
 #include "tests/e2e/harness/fixture_server.hpp"
-#include "tests/e2e/harness/melvo_app.hpp"
-#include "tests/e2e/harness/xvfb.hpp"
 
 namespace {
 
@@ -53,44 +64,47 @@ struct Measurement {
   std::size_t threads_ended = 0;
 };
 
-bool parse(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--rounds" && has_value) {
-      options.rounds = std::atoi(argv[++i]);
-    } else if (arg == "--settle" && has_value) {
-      options.settle_s = std::atoi(argv[++i]);
-    } else if (arg == "--idle" && has_value) {
-      options.idle_s = std::atoi(argv[++i]);
-    } else if (arg == "--wm") {
-      options.window_manager = true;
-    } else {
-      return false;
-    }
+// What the page does once it has loaded, the same under every subject.
+constexpr const char* page_activity = R"js(
+"use strict";
+(async () => {
+  try {
+    const core = window.__TRELLIS__.core;
+    await core.invoke("kisayollari_ayarla", { kisayollar: { ptt: "Ctrl+Shift+A", mik: "Ctrl+Shift+B", kulaklik: "F9" } });
+    await core.invoke("mikrofon_etiketi", { muted: true });
+    await core.invoke("mikrofon_etiketi", { muted: false });
+    report("activity", "done");
+  } catch (error) {
+    report("activity", "failed: " + String(error));
   }
-  return options.rounds > 0 && options.settle_s >= 0 && options.idle_s > 0;
-}
+})();
+)js";
 
 double mib(std::uint64_t kib) { return static_cast<double>(kib) / 1024.0; }
 
-std::optional<Measurement> measure(Subject subject, const Options& options, const e2e::FixtureServer& server) {
-  e2e::Xvfb x(options.window_manager);
-  e2e::TempDir home;
+std::expected<Measurement, std::string> measure(const Subject& subject, const Options& options,
+                                                const e2e::FixtureServer& server) {
+  bench::BenchDesktop desktop(options.window_manager);
   const std::size_t earlier = server.reports("loaded").size();
-  bench::RunningProgram program(subject, x.display(), home);
-  const auto report = server.wait_for_report("loaded", 30s, earlier);
+  const std::size_t earlier_activity = server.reports("activity").size();
+  const auto args = subject.floor ? bench::floor_arguments(subject, {.page_interface = true}) : std::vector<std::string>{};
+  bench::RunningProgram program(subject, desktop, args);
+  const auto report = server.wait_for_report("loaded", 60s, earlier);
   const auto loaded = std::chrono::steady_clock::now();
   const auto at_load = bench::sample_tree(program.pid(), false);
   if (!report || report->find(bench::page_address()) == std::string::npos) {
-    std::cerr << bench::subject_name(subject) << ": no \"loaded\" report of " << bench::page_address()
-              << (report ? " (got " + *report + ")" : "") << "\n"
-              << program.output();
-    return std::nullopt;
+    return std::unexpected("no \"loaded\" report of " + bench::page_address() + (report ? " (got " + *report + ")" : "") +
+                           "\n" + program.output_tail());
   }
   Measurement m;
   m.startup_ms = std::chrono::duration<double, std::milli>(loaded - program.spawned()).count();
   m.startup_cpu_ms = static_cast<double>(at_load.cpu_ticks) * bench::tick_ms();
+
+  const auto activity = server.wait_for_report("activity", 30s, earlier_activity);
+  if (!activity || *activity != "\"done\"") {
+    return std::unexpected("the page's calls did not all succeed: " + activity.value_or("no report") + "\n" +
+                           program.output_tail());
+  }
 
   std::this_thread::sleep_for(std::chrono::seconds(options.settle_s));
   const auto memory = bench::sample_tree(program.pid(), true);
@@ -109,8 +123,8 @@ std::optional<Measurement> measure(Subject subject, const Options& options, cons
   }
   const auto after = bench::sample_tree(program.pid(), false);
   if (!program.running() || after.processes.size() != before.processes.size()) {
-    std::cerr << bench::subject_name(subject) << ": the process tree changed while idle: "
-              << bench::process_names(before.processes) << " -> " << bench::process_names(after.processes) << "\n";
+    return std::unexpected("the process tree changed while idle: " + bench::process_names(before.processes) + " -> " +
+                           bench::process_names(after.processes));
   }
   m.idle_tick_ms = static_cast<double>(after.cpu_ticks - before.cpu_ticks) * bench::tick_ms();
   m.idle_run_ms = meter.elapsed_ms();
@@ -118,97 +132,84 @@ std::optional<Measurement> measure(Subject subject, const Options& options, cons
   return m;
 }
 
-void print(int round, Subject subject, const Measurement& m) {
-  std::cout << "round " << round << " " << bench::subject_name(subject) << ": start-up "
-            << bench::fixed(m.startup_ms, 1) << " ms (CPU " << bench::fixed(m.startup_cpu_ms, 0) << " ms), PSS " << bench::fixed(m.pss_mib, 1) << " MiB (distinct pages "
-            << bench::fixed(m.distinct_mib, 1) << " MiB, RSS " << bench::fixed(m.rss_mib, 1) << " MiB), " << m.processes << " processes (" << m.names
-            << "), idle CPU " << bench::fixed(m.idle_run_ms, 2) << " ms (stat: " << bench::fixed(m.idle_tick_ms, 0)
-            << " ms; " << m.threads_ended << " threads ended)" << std::endl;
-}
-
-std::vector<double> column(const std::vector<Measurement>& ms, double Measurement::*field) {
-  std::vector<double> values;
-  for (const auto& m : ms) values.push_back(m.*field);
-  return values;
-}
-
-// One line of the summary. A target of 0 means "no more than the minimal
-// program's", compared by difference since the floor may be near zero; a
-// negative one marks a figure shown only to explain another.
-bool summary_line(const std::string& what, double melvo, double minimal, double target, int decimals) {
-  const double ratio = minimal > 0 ? melvo / minimal : 0;
-  const bool met = target > 0 ? ratio <= target : target < 0 || melvo <= minimal;
-  const std::string goal = target > 0 ? "<= " + bench::fixed(target, 2) + "x" : target < 0 ? "" : "<= minimal";
-  const std::string verdict = target < 0 ? "" : met ? "met" : "MISSED";
-  char line[256];
-  std::snprintf(line, sizeof line, "%-26s %12s %12s %8s   %-9s %s", what.c_str(), bench::fixed(melvo, decimals).c_str(),
-                bench::fixed(minimal, decimals).c_str(), minimal > 0 ? bench::fixed(ratio, 3).c_str() : "-",
-                goal.c_str(), verdict.c_str());
-  std::cout << line << "\n";
-  return met;
+void print(int round, const Subject& subject, const Measurement& m) {
+  std::cout << "round " << round << " " << subject.name << ": start-up " << bench::fixed(m.startup_ms, 1)
+            << " ms (CPU " << bench::fixed(m.startup_cpu_ms, 0) << " ms), PSS " << bench::fixed(m.pss_mib, 1)
+            << " MiB (distinct pages " << bench::fixed(m.distinct_mib, 1) << " MiB, RSS " << bench::fixed(m.rss_mib, 1)
+            << " MiB), " << m.processes << " processes (" << m.names << "), idle CPU "
+            << bench::fixed(m.idle_run_ms, 2) << " ms (stat: " << bench::fixed(m.idle_tick_ms, 0) << " ms; "
+            << m.threads_ended << " threads ended)" << std::endl;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parse(argc, argv, options)) {
-    std::cerr << "usage: " << argv[0] << " [--rounds N] [--settle SECONDS] [--idle SECONDS] [--wm]\n";
-    return 2;
-  }
+  const auto chosen = bench::read_command_line(
+      argc, argv, {{"--rounds", &options.rounds, 1}, {"--settle", &options.settle_s, 0}, {"--idle", &options.idle_s, 1}},
+      {{"--wm", &options.window_manager}});
+  if (!chosen) return 2;
+  const auto& subjects = *chosen;
   bench::become_subreaper();
   auto server = bench::serve_fixture_front_end(/*cross_origin_isolated=*/false);
   if (!server) return 1;
-  std::cout << "page " << bench::page_address() << "; " << options.rounds << " rounds, settle " << options.settle_s
-            << " s, idle " << options.idle_s << " s" << (options.window_manager ? ", with a window manager" : "")
+  server->set_test_script(page_activity);
+  std::cout << "page " << bench::page_address() << "; subjects";
+  for (const auto& s : subjects) std::cout << " " << s.name;
+  std::cout << "; " << options.rounds << " rounds, settle " << options.settle_s << " s, idle " << options.idle_s
+            << " s" << (options.window_manager ? ", with a window manager" : "")
             << "\nload average at the start: " << bench::load_average() << std::endl;
 
-  // Warm the file cache for both before anything counts.
+  // A warm-up round, not counted: the file cache, the engines' own caches.
   const Options warm_up{1, 0, 1, options.window_manager};
-  for (Subject subject : {Subject::Melvo, Subject::Minimal}) {
-    if (!measure(subject, warm_up, *server)) return 1;
-  }
-
-  std::map<Subject, std::vector<Measurement>> results;
-  for (int round = 1; round <= options.rounds; ++round) {
-    const bool melvo_first = round % 2 == 1;
-    for (Subject subject : melvo_first ? std::vector{Subject::Melvo, Subject::Minimal}
-                                       : std::vector{Subject::Minimal, Subject::Melvo}) {
-      auto m = measure(subject, options, *server);
-      if (!m) return 1;
-      print(round, subject, *m);
-      results[subject].push_back(*m);
+  for (const auto& subject : subjects) {
+    if (auto m = measure(subject, warm_up, *server); !m) {
+      std::cout << "warm-up " << subject.name << " failed: " << m.error() << std::endl;
     }
   }
 
-  const auto& melvo = results[Subject::Melvo];
-  const auto& minimal = results[Subject::Minimal];
-  auto medians = [&](double Measurement::*field) {
-    return std::pair{bench::median(column(melvo, field)), bench::median(column(minimal, field))};
+  // results[subject][round - 1]; nothing where that round failed.
+  std::vector<std::vector<std::optional<Measurement>>> results(subjects.size());
+  for (int round = 1; round <= options.rounds; ++round) {
+    for (std::size_t s : bench::round_order(subjects.size(), round)) {
+      auto m = measure(subjects[s], options, *server);
+      if (m) {
+        print(round, subjects[s], *m);
+        results[s].push_back(*m);
+      } else {
+        std::cout << "round " << round << " " << subjects[s].name << " failed, not counted: " << m.error()
+                  << std::endl;
+        results[s].push_back(std::nullopt);
+      }
+    }
+  }
+
+  auto column = [&](std::size_t s, double Measurement::*field) {
+    bench::PerRound values;
+    for (const auto& m : results[s]) values.push_back(m ? std::optional<double>((*m).*field) : std::nullopt);
+    return values;
   };
-  std::cout << "\nmedians of " << options.rounds << " rounds\n";
-  char head[256];
-  std::snprintf(head, sizeof head, "%-26s %12s %12s %8s   %s", "", "melvo", "minimal", "ratio", "target");
-  std::cout << head << "\n";
   bool all_met = true;
-  auto [start_melvo, start_minimal] = medians(&Measurement::startup_ms);
-  all_met &= summary_line("start-up to loaded (ms)", start_melvo, start_minimal, 1.05, 1);
-  auto [cpu_melvo, cpu_minimal] = medians(&Measurement::startup_cpu_ms);
-  summary_line("  CPU until loaded (ms)", cpu_melvo, cpu_minimal, -1, 0);
-  auto [pss_melvo, pss_minimal] = medians(&Measurement::pss_mib);
-  all_met &= summary_line("PSS of the tree (MiB)", pss_melvo, pss_minimal, 1.05, 1);
-  auto [distinct_melvo, distinct_minimal] = medians(&Measurement::distinct_mib);
-  all_met &= summary_line("  its distinct pages (MiB)", distinct_melvo, distinct_minimal, 1.05, 1);
-  auto [idle_melvo, idle_minimal] = medians(&Measurement::idle_run_ms);
-  all_met &= summary_line("idle CPU in " + std::to_string(options.idle_s) + " s (ms)", idle_melvo, idle_minimal, 0, 2);
-  auto [tick_melvo, tick_minimal] = medians(&Measurement::idle_tick_ms);
-  std::cout << "  (idle CPU from /proc/PID/stat, whole " << bench::fixed(bench::tick_ms(), 0)
-            << " ms ticks: melvo " << bench::fixed(tick_melvo, 0) << " ms, minimal " << bench::fixed(tick_minimal, 0)
-            << " ms)\n";
-  auto [rss_melvo, rss_minimal] = medians(&Measurement::rss_mib);
-  std::cout << "  (RSS, shared pages counted in every process: melvo " << bench::fixed(rss_melvo, 1)
-            << " MiB, minimal " << bench::fixed(rss_minimal, 1) << " MiB)\n";
-  std::cout << "load average at the end: " << bench::load_average() << "\n";
-  std::cout << (all_met ? "all targets met" : "some targets MISSED") << std::endl;
+  for (const auto& pair : bench::pairings(subjects)) {
+    const auto goal = [&](bench::Goal g) { return pair.with_goals ? g : bench::Goal{}; };
+    const bench::Goal within{bench::Goal::Kind::AtMostRatio, 1.05};
+    const bench::Goal no_more{bench::Goal::Kind::NoMore, 0};
+    auto line = [&](const std::string& what, double Measurement::*field, bench::Goal g, int decimals) {
+      all_met &= bench::print_comparison(what, column(pair.subject, field), column(pair.against, field), goal(g),
+                                         decimals);
+    };
+    std::cout << "\n" << subjects[pair.subject].name << " against " << subjects[pair.against].name
+              << ": medians of the rounds, median of the rounds' ratios\n";
+    bench::print_comparison_head(subjects[pair.subject].name, subjects[pair.against].name);
+    line("start-up to loaded (ms)", &Measurement::startup_ms, within, 1);
+    line("  CPU until loaded (ms)", &Measurement::startup_cpu_ms, {}, 0);
+    line("PSS of the tree (MiB)", &Measurement::pss_mib, within, 1);
+    line("  its distinct pages (MiB)", &Measurement::distinct_mib, {}, 1);
+    line("  RSS, shared counted often (MiB)", &Measurement::rss_mib, {}, 1);
+    line("idle CPU in " + std::to_string(options.idle_s) + " s (ms)", &Measurement::idle_run_ms, no_more, 2);
+    line("  from /proc/PID/stat (ms)", &Measurement::idle_tick_ms, {}, 0);
+  }
+  std::cout << "\nload average at the end: " << bench::load_average() << "\n";
+  std::cout << (all_met ? "all goals met" : "some goals MISSED") << std::endl;
   return 0;
 }

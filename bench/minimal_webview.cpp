@@ -7,7 +7,8 @@
 //
 // --reply-handler registers a script message handler with reply under NAME
 // that answers every message at once with a small fixed JSON text.
-// --user-script injects the file's text at document start of the top frame.
+// --user-script injects the file's text at document start of the top frame;
+// it may be given more than once, the files run in that order.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,7 +25,7 @@ struct Options {
   int width = 1100;
   int height = 760;
   const char* reply_handler = nullptr;
-  const char* user_script = nullptr;
+  std::vector<const char*> user_scripts;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -35,7 +37,7 @@ bool parse(int argc, char** argv, Options& options) {
     } else if (arg == "--reply-handler" && has_value) {
       options.reply_handler = argv[++i];
     } else if (arg == "--user-script" && has_value) {
-      options.user_script = argv[++i];
+      options.user_scripts.push_back(argv[++i]);
     } else if (options.url == nullptr && !arg.starts_with("--")) {
       options.url = argv[i];
     } else {
@@ -77,11 +79,11 @@ int main(int argc, char** argv) {
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, options.reply_handler, nullptr);
   }
-  if (options.user_script != nullptr) {
+  for (const char* user_script : options.user_scripts) {
     gchar* source = nullptr;
     GError* error = nullptr;
-    if (g_file_get_contents(options.user_script, &source, nullptr, &error) == FALSE) {
-      std::fprintf(stderr, "cannot read %s: %s\n", options.user_script, error->message);
+    if (g_file_get_contents(user_script, &source, nullptr, &error) == FALSE) {
+      std::fprintf(stderr, "cannot read %s: %s\n", user_script, error->message);
       return 2;
     }
     WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -114,6 +114,38 @@ TEST(Tray, MikGivesThePageAPressEachTimeAndNoRelease) {
   EXPECT_EQ(desktop.front_end.reports("kisayol").size(), 3u);
 }
 
+TEST(Tray, MikReachesAPageThatCameBackFromTheBackForwardCache) {
+  // The first page listens and goes to a second one, which goes back; the
+  // first page is restored as it was, with its listener, not loaded again.
+  e2e::DesktopSession desktop({.page_steps = R"js(
+if (location.search === "?second") {
+  setTimeout(() => history.back(), 300);
+} else {
+  window.__TRELLIS__.event.listen("kisayol", (event) => report("kisayol", event.payload))
+    .then(() => report("listening", true));
+  addEventListener("pageshow", async (event) => {
+    if (!event.persisted) return;
+    // Calls are answered in order: what the page interface sent on the
+    // restore is done once this one is.
+    await window.__TRELLIS__.core.invoke("plugin:app|version");
+    report("restored", true);
+  });
+  setTimeout(() => { location.href = "/index.html?second"; }, 300);
+}
+)js"});
+  auto& melvo = desktop.start();
+  auto item = desktop.watcher->wait_for_registration(20s);
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(desktop.front_end.wait_for_report("listening", 20s)) << melvo.output();
+  ASSERT_TRUE(desktop.front_end.wait_for_report("restored", 20s)) << melvo.output();
+  EXPECT_EQ(desktop.front_end.reports("listening").size(), 1u) << "the first page was loaded again";
+
+  EXPECT_EQ(desktop.watcher->click(*item, 2), std::nullopt);
+  auto payload = desktop.front_end.wait_for_report("kisayol", 5s);
+  ASSERT_TRUE(payload) << "the restored page's listener got nothing";
+  EXPECT_EQ(json::parse(*payload), json({{"ad", "mik"}, {"durum", "Pressed"}}));
+}
+
 TEST(Tray, CikEndsTheProgramWithExitCode0AlsoWhileTheWindowIsHidden) {
   e2e::DesktopSession desktop;
   auto& melvo = desktop.start();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "trellis/runtime.hpp"
+#include "trellis/unanswered_calls.hpp"
 #include "trellis/window_builder.hpp"
 
 namespace trellis::detail {
@@ -27,7 +28,7 @@ struct Engine {
   GMainLoop* loop = nullptr;
   std::map<std::string, WindowState> windows;
   // Per window, the calls that will never be answered.
-  std::map<std::string, std::vector<WebKitScriptMessageReply*>> unanswered;
+  UnansweredCalls unanswered;
 };
 
 [[nodiscard]] inline Engine& engine_of(Runtime& runtime) { return *runtime.engine; }

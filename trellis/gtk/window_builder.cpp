@@ -80,7 +80,7 @@ void on_destroy(GtkWidget*, gpointer data) {
     emit_window_event(binding, event);
   });
   runtime->engine->windows.erase(binding.label);
-  runtime->engine->unanswered.erase(binding.label);
+  runtime->engine->unanswered.forget(binding.label);
   runtime->window_labels.erase(binding.label);
   // With its last window gone the application has nothing left to show.
   if (runtime->window_labels.empty() && !runtime->halted.load()) App(runtime).exit(0);

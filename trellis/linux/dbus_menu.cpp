@@ -204,10 +204,6 @@ void DbusMenu::announce_text(int id) {
                                 g_variant_new("(@a(ia{sv})@a(ias))", g_variant_builder_end(&updated),
                                               g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0)),
                                 nullptr);
-  // Hosts that keep a copy of the layout by its revision fetch it again.
-  ++revision_;
-  g_dbus_connection_emit_signal(connection_, nullptr, path_.c_str(), interface_name, "LayoutUpdated",
-                                g_variant_new("(ui)", revision_, 0), nullptr);
 }
 
 void DbusMenu::handle_call(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation) {

@@ -44,6 +44,8 @@ class DbusMenu : public std::enable_shared_from_this<DbusMenu> {
   GDBusConnection* connection_ = nullptr;
   std::string path_;
   guint registration_ = 0;
+  // The items never change place; a new text is a property change, not a
+  // new layout.
   std::uint32_t revision_ = 1;
 };
 

@@ -71,6 +71,11 @@ void FixtureServer::set_test_script(std::string script) {
   test_script_ = std::move(script);
 }
 
+void FixtureServer::set_index_page(std::string html) {
+  std::lock_guard lock(mutex_);
+  index_page_ = std::move(html);
+}
+
 void FixtureServer::add_response_header(std::string name, std::string value) {
   std::lock_guard lock(mutex_);
   extra_headers_ += name + ": " + value + "\r\n";
@@ -179,6 +184,13 @@ void FixtureServer::handle(int client) {
     return;
   }
   if (path == "/") path = "/index.html";
+  if (path == "/index.html") {
+    std::lock_guard lock(mutex_);
+    if (!index_page_.empty()) {
+      respond(client, 200, content_type(path), index_page_, extra);
+      return;
+    }
+  }
   if (path.find("..") != std::string::npos) {
     respond(client, 404, "text/plain", "", extra);
     return;

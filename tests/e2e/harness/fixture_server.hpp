@@ -29,6 +29,10 @@ class FixtureServer {
   FixtureServer& operator=(const FixtureServer&) = delete;
 
   void set_test_script(std::string script);
+  // Served for / and /index.html in place of the fixture's page, for a
+  // benchmark that needs a page of nothing but its own script; empty restores
+  // the fixture's page.
+  void set_index_page(std::string html);
   // From now on: connections already held stay held.
   void set_mode(Mode mode) { mode_ = mode; }
   // A header sent with every answer from now on, for example the two that
@@ -52,6 +56,7 @@ class FixtureServer {
   std::vector<RecordedRequest> requests_;
   std::vector<int> hung_clients_;
   std::string test_script_;
+  std::string index_page_;
   std::string extra_headers_;
   std::thread thread_;
 };

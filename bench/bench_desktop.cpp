@@ -1,0 +1,15 @@
+#include "bench/bench_desktop.hpp"
+
+#include "tests/e2e/harness/melvo_app.hpp"
+
+namespace bench {
+
+std::map<std::string, std::string> BenchDesktop::environment() const {
+  auto env = e2e::MelvoApp::environment(x.display(), home);
+  env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+  // The bus has no accessibility service; GTK would wait for it.
+  env.emplace("NO_AT_BRIDGE", "1");
+  return env;
+}
+
+}  // namespace bench

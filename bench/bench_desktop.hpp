@@ -1,0 +1,27 @@
+#pragma once
+// The desktop one program runs in for one measurement, as users have it: an
+// X server, a session bus with a tray host on it, and a private home.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tests/e2e/harness/dbus_session.hpp"
+#include "tests/e2e/harness/process.hpp"
+#include "tests/e2e/harness/status_notifier_watcher.hpp"
+#include "tests/e2e/harness/xvfb.hpp"
+
+namespace bench {
+
+struct BenchDesktop {
+  explicit BenchDesktop(bool with_window_manager = false) : x(with_window_manager), tray(bus.address()) {}
+
+  // The environment a program starts with here.
+  [[nodiscard]] std::map<std::string, std::string> environment() const;
+
+  e2e::Xvfb x;
+  e2e::DbusSession bus;
+  e2e::StatusNotifierWatcher tray;
+  e2e::TempDir home;
+};
+
+}  // namespace bench

@@ -1,0 +1,26 @@
+#pragma once
+// The command-line arguments that set up a floor for a benchmark: its echo
+// (the cheapest page-to-program round trip of its stack), and optionally the
+// page interface stand-in that sends the fixture page's calls to that echo.
+#include <string>
+#include <vector>
+
+#include "bench/subject.hpp"
+
+namespace bench {
+
+// The front-end page every subject loads.
+std::string page_address();
+
+struct FloorSetUp {
+  bool page_interface = false;
+  std::string echo = {};  // a mechanism the floor offers; empty for its cheapest
+};
+
+// The echo mechanisms a floor offers, its cheapest unknown until measured;
+// one empty name for a floor with a single one.
+std::vector<std::string> echo_mechanisms(const Subject& floor);
+
+std::vector<std::string> floor_arguments(const Subject& floor, const FloorSetUp& set_up);
+
+}  // namespace bench

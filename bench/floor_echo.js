@@ -1,0 +1,42 @@
+// The floor's way to send a text to the program and get its answer, as
+// window.__BENCH_POST__(text) -> Promise of the answer text; the benchmark
+// pages and the floor's page interface stand-in call it. Run at document
+// start. Which way depends on what the floor offers: WebKitGTK's script
+// message handler with reply, Qt's web channel transport (one invocation
+// message per call, answered by the invocation's response), or else a
+// request to Qt's bench: scheme (by XMLHttpRequest: this engine's fetch()
+// takes no custom scheme).
+"use strict";
+(() => {
+  const webkit = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bench;
+  const transport = window.qt && window.qt.webChannelTransport;
+  if (webkit) {
+    const post = webkit.postMessage.bind(webkit);
+    window.__BENCH_POST__ = (text) => post(text);
+  } else if (transport) {
+    const pending = new Map();
+    let next = 1;
+    transport.onmessage = (message) => {
+      const data = JSON.parse(message.data);
+      const resolve = pending.get(data.id);
+      if (data.type !== 10 || resolve === undefined) return;
+      pending.delete(data.id);
+      resolve(data.data);
+    };
+    window.__BENCH_POST__ = (text) =>
+      new Promise((resolve) => {
+        const id = next++;
+        pending.set(id, resolve);
+        transport.send(JSON.stringify({ type: 6, object: "bench", method: "echo", args: [text], id }));
+      });
+  } else {
+    window.__BENCH_POST__ = (text) =>
+      new Promise((resolve, reject) => {
+        const request = new XMLHttpRequest();
+        request.open("GET", "bench:echo?" + encodeURIComponent(text));
+        request.onload = () => resolve(request.responseText);
+        request.onerror = () => reject(new Error("the bench: scheme did not answer"));
+        request.send();
+      });
+  }
+})();

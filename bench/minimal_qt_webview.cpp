@@ -1,0 +1,118 @@
+// The floor the benchmarks compare the Qt backend against: the least a Qt
+// WebEngine program does to show one page. One window, one web view, the
+// page given on the command line, a line on standard output when the first
+// load finishes.
+//
+//   minimal_qt_webview URL [--size WxH] [--echo web-channel|scheme] [--user-script FILE]...
+//
+// --echo offers the page a way to send a text and get a small fixed JSON
+// text back at once: "web-channel" a QWebChannel whose object "bench" has the
+// method echo, called over the channel's transport without qwebchannel.js;
+// "scheme" the URL scheme bench: whose handler answers every request.
+// --user-script runs the file's text at document creation of the top frame;
+// it may be given more than once, the files run in that order.
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QObject>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/minimal_qt_echo.hpp"
+
+namespace {
+
+struct Options {
+  QString url;
+  int width = 1100;
+  int height = 760;
+  std::string echo;
+  std::vector<QString> user_scripts;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--size" && has_value) {
+      if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return false;
+    } else if (arg == "--echo" && has_value) {
+      options.echo = argv[++i];
+      if (options.echo != "web-channel" && options.echo != "scheme") return false;
+    } else if (arg == "--user-script" && has_value) {
+      options.user_scripts.push_back(QString::fromLocal8Bit(argv[++i]));
+    } else if (options.url.isEmpty() && !arg.starts_with("--")) {
+      options.url = QString::fromLocal8Bit(argv[i]);
+    } else {
+      return false;
+    }
+  }
+  return !options.url.isEmpty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) {
+    std::fprintf(stderr, "usage: %s URL [--size WxH] [--echo web-channel|scheme] [--user-script FILE]...\n", argv[0]);
+    return 2;
+  }
+  if (options.echo == "scheme") {
+    // Before the application: schemes are fixed when the engine starts.
+    QWebEngineUrlScheme scheme("bench");
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+  }
+  QApplication application(argc, argv);
+
+  QWebEngineView view;
+  QWebEnginePage* page = view.page();
+  SchemeEcho scheme_echo;
+  if (options.echo == "scheme") page->profile()->installUrlSchemeHandler("bench", &scheme_echo);
+  if (options.echo == "web-channel") {
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("bench"), new ChannelEcho(channel));
+    page->setWebChannel(channel, QWebEngineScript::MainWorld);
+  }
+  int n = 0;
+  for (const QString& path : options.user_scripts) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+      return 2;
+    }
+    QWebEngineScript script;
+    script.setName(QStringLiteral("bench-%1").arg(n++));
+    script.setSourceCode(QString::fromUtf8(file.readAll()));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page->scripts().insert(script);
+  }
+
+  bool reported = false;
+  QObject::connect(&view, &QWebEngineView::loadFinished, [&reported](bool) {
+    if (reported) return;
+    reported = true;
+    std::printf("first load finished\n");
+    std::fflush(stdout);
+  });
+  view.setWindowTitle(QStringLiteral("minimal qt webview"));
+  view.resize(options.width, options.height);
+  view.show();
+  view.load(QUrl(options.url));
+  return QApplication::exec();
+}
