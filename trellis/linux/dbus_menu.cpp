@@ -156,11 +156,14 @@ std::shared_ptr<DbusMenu> DbusMenu::create(std::shared_ptr<Runtime> runtime, Men
   return self;
 }
 
-DbusMenu::~DbusMenu() {
-  if (connection_ != nullptr) {
-    g_dbus_connection_unregister_object(connection_, registration_);
-    g_object_unref(connection_);
-  }
+DbusMenu::~DbusMenu() { withdraw(); }
+
+void DbusMenu::withdraw() {
+  if (connection_ == nullptr) return;
+  g_dbus_connection_unregister_object(connection_, registration_);
+  g_object_unref(connection_);
+  connection_ = nullptr;
+  registration_ = 0;
 }
 
 std::expected<void, std::string> DbusMenu::export_on(GDBusConnection* connection, const std::string& path) {
