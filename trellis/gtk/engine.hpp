@@ -5,9 +5,11 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "trellis/linux/desktop_notifications.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/unanswered_calls.hpp"
 #include "trellis/window_builder.hpp"
@@ -29,6 +31,8 @@ struct Engine {
   std::map<std::string, WindowState> windows;
   // Per window, the calls that will never be answered.
   UnansweredCalls unanswered;
+  // The pages' desktop notifications, once a page has shown one.
+  std::unique_ptr<DesktopNotifications> notifications;
 };
 
 [[nodiscard]] inline Engine& engine_of(Runtime& runtime) { return *runtime.engine; }

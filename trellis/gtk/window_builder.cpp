@@ -5,6 +5,8 @@
 #include "trellis/callback_edge.hpp"
 #include "trellis/gtk/page_channel.hpp"
 #include "trellis/gtk/engine.hpp"
+#include "trellis/gtk/page_notifications.hpp"
+#include "trellis/gtk/permission_requests.hpp"
 #include "trellis/gtk/web_context.hpp"
 
 namespace trellis {
@@ -209,6 +211,11 @@ void apply_engine_settings(WebKitWebView* view, const WindowSettings& s) {
 #endif
   webkit_settings_set_enable_developer_extras(engine, s.developer_tools.value_or(developer_default) ? TRUE : FALSE);
   webkit_settings_set_enable_javascript(engine, s.scripts_disabled ? FALSE : TRUE);
+  // A voice front end plays and captures sound as soon as it loads; calls
+  // need WebRTC wherever the engine was built with it.
+  webkit_settings_set_media_playback_requires_user_gesture(engine, FALSE);
+  webkit_settings_set_enable_media_stream(engine, TRUE);
+  webkit_settings_set_enable_webrtc(engine, TRUE);
   if (s.transparent_background) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
@@ -297,8 +304,11 @@ std::expected<Window, Error> WindowBuilder::build() && {
   WebKitWebContext* context = detail::create_web_context(runtime, settings_);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   detail::install_page_channel(runtime, label, content);
+  // Sound may play before the user has touched the page.
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, nullptr));
+                                            content, "website-policies", policies, nullptr));
+  g_object_unref(policies);
   g_object_unref(context);
   g_object_unref(content);
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -324,6 +334,8 @@ std::expected<Window, Error> WindowBuilder::build() && {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), binding);
   g_signal_connect(view, "create", G_CALLBACK(on_create), binding);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), binding);
+  detail::answer_permission_requests(runtime, view);
+  detail::show_page_notifications(runtime, label, view);
 
   gtk_widget_show(GTK_WIDGET(view));
   if (state.settings.starts_visible) {
