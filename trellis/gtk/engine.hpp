@@ -5,9 +5,12 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "trellis/linux/desktop_notifications.hpp"
+#include "trellis/page_restart.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/unanswered_calls.hpp"
 #include "trellis/window_builder.hpp"
@@ -22,6 +25,9 @@ struct WindowState {
   // Whether the document now shown is one of the program's own pages; worked
   // out once per committed navigation, not per page call.
   bool page_is_local = false;
+  // The first address the window loaded, loaded again when its page is lost.
+  std::string start_address;
+  PageRestart restart;
 };
 
 struct Engine {
@@ -29,6 +35,8 @@ struct Engine {
   std::map<std::string, WindowState> windows;
   // Per window, the calls that will never be answered.
   UnansweredCalls unanswered;
+  // The pages' desktop notifications, once a page has shown one.
+  std::unique_ptr<DesktopNotifications> notifications;
 };
 
 [[nodiscard]] inline Engine& engine_of(Runtime& runtime) { return *runtime.engine; }
