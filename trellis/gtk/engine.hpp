@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "trellis/linux/desktop_notifications.hpp"
+#include "trellis/page_restart.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/unanswered_calls.hpp"
 #include "trellis/window_builder.hpp"
@@ -24,6 +25,9 @@ struct WindowState {
   // Whether the document now shown is one of the program's own pages; worked
   // out once per committed navigation, not per page call.
   bool page_is_local = false;
+  // The first address the window loaded, loaded again when its page is lost.
+  std::string start_address;
+  PageRestart restart;
 };
 
 struct Engine {
