@@ -86,6 +86,27 @@ TEST_F(Windows, MainIsMadeAsItsSettingsSay) {
   EXPECT_EQ(second.error().message, "a window with label `main` already exists");
 }
 
+// The side of the picture of one of the window's icons, or 0.
+int icon_side(HWND window, WPARAM kind) {
+  auto* icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, kind, 0));
+  ICONINFO info{};
+  if (icon == nullptr || GetIconInfo(icon, &info) == 0) return 0;
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return bitmap.bmWidth;
+}
+
+TEST_F(Windows, MainShowsTheProgramIconAtTheSizesTheSystemDrawsIt) {
+  start(false);
+  HWND window = build_main();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(icon_side(window, ICON_SMALL), GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(icon_side(window, ICON_BIG), GetSystemMetrics(SM_CXICON));
+  EXPECT_NE(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CXICON));
+}
+
 TEST_F(Windows, OperationsHideShowRestoreAndBringToTheFront) {
   start(false);
   HWND window = build_main();

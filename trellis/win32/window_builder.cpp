@@ -4,6 +4,7 @@
 #include "trellis/window_builder.hpp"
 
 #include "trellis/callback_edge.hpp"
+#include "trellis/icon_for_side.hpp"
 #include "trellis/win32/engine.hpp"
 #include "trellis/win32/icon_handle.hpp"
 #include "trellis/win32/system_error.hpp"
@@ -180,11 +181,15 @@ std::expected<Window, Error> WindowBuilder::build() && {
   if (made.settings.keep_at_bottom) {
     SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  if (auto icon = app_.default_window_icon()) {
-    // The icon lives as long as the window, that is until the process ends.
+  // The small picture (title bar, taskbar) and the big one (Alt+Tab), each
+  // from the program icon's size nearest to the one the system draws. The
+  // icons live as long as the window, that is until the process ends.
+  for (const auto& [kind, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
+    auto icon = icon_for_side(runtime->context.window_icons, static_cast<std::uint32_t>(GetSystemMetrics(metric)));
+    if (!icon) icon = app_.default_window_icon();
+    if (!icon) continue;
     if (auto handle = detail::create_icon(*icon)) {
-      SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(*handle));
-      SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(*handle));
+      SendMessageW(window, WM_SETICON, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(*handle));
     }
   }
   if (look.show_command != SW_HIDE) {
