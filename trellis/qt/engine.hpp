@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "trellis/linux/desktop_notifications.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/window_builder.hpp"
 
@@ -31,6 +32,8 @@ struct Engine {
   // never outlive theirs. The empty key is the private one.
   std::map<std::string, QWebEngineProfile*> profiles;
   std::map<std::string, WindowState> windows;
+  // The pages' desktop notifications, once a page has shown one.
+  std::unique_ptr<DesktopNotifications> notifications;
   // The loop has ended and the engine is being let go of.
   bool closing = false;
 };

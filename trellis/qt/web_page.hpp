@@ -14,8 +14,8 @@ class WebPage final : public QWebEnginePage {
  public:
   WebPage(std::weak_ptr<Runtime> runtime, std::string label, QWebEngineProfile* profile, QObject* parent);
 
-  // The engine's permission requests (featurePermissionRequested) are not
-  // answered here.
+  // The engine's permission requests (featurePermissionRequested) are
+  // answered by answer_permission_requests.
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;

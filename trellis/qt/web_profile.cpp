@@ -9,7 +9,9 @@
 
 #include "trellis/callback_edge.hpp"
 #include "trellis/linux/engine_data_folders.hpp"
+#include "trellis/qt/downloads.hpp"
 #include "trellis/qt/engine.hpp"
+#include "trellis/qt/page_notifications.hpp"
 #include "trellis/qt/web_page.hpp"
 
 namespace trellis::detail {
@@ -112,12 +114,16 @@ QWebEngineProfile* profile_for(const std::shared_ptr<Runtime>& runtime,
     profile = new QWebEngineProfile(QString::fromStdString(runtime->context.settings.app_id), engine.application.get());
     profile->setPersistentStoragePath(QString::fromStdString(folders.data));
     profile->setCachePath(QString::fromStdString(folders.cache));
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    // A desktop program's session lasts beyond one run: its session cookies
+    // are kept too.
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
   }
   if (settings.user_agent_text) profile->setHttpUserAgent(QString::fromStdString(*settings.user_agent_text));
   for (const auto& [scheme, handler] : runtime->hooks.uri_schemes) {
     profile->installUrlSchemeHandler(QByteArray::fromStdString(scheme), new SchemeHandler(runtime, scheme, profile));
   }
+  show_page_notifications(runtime, profile);
+  save_downloads(runtime, profile);
   engine.profiles.emplace(key, profile);
   return profile;
 }

@@ -7,6 +7,7 @@
 
 #include "trellis/qt/engine.hpp"
 #include "trellis/qt/page_channel.hpp"
+#include "trellis/qt/permission_requests.hpp"
 #include "trellis/qt/web_page.hpp"
 #include "trellis/qt/web_profile.hpp"
 #include "trellis/qt/window_view.hpp"
@@ -30,6 +31,8 @@ void apply_engine_settings(detail::WebPage& page, const WindowSettings& s) {
   // would drop some before the handler saw them.
   engine->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
   engine->setAttribute(QWebEngineSettings::JavascriptEnabled, !s.scripts_disabled);
+  // A voice front end plays sound as soon as it loads.
+  engine->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
   if (s.transparent_background) {
     page.setBackgroundColor(Qt::transparent);
   } else if (s.background_colour) {
@@ -101,6 +104,7 @@ std::expected<Window, Error> WindowBuilder::build() && {
   auto* view = new detail::WindowView(runtime, label);
   auto* page = new detail::WebPage(runtime, label, profile, view);
   detail::install_page_channel(runtime, label, page);
+  detail::answer_permission_requests(runtime, page);
   view->setPage(page);
 
   auto& state = detail::engine_of(*runtime).windows[label];
