@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "trellis/page_restart.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/window_builder.hpp"
 
@@ -23,6 +24,9 @@ struct WindowState {
   WebPage* page = nullptr;
   melvo_context::WindowSettings settings;
   NewWindowHandler new_window;
+  // The first address the window loaded, loaded again when its page is lost.
+  std::string start_address;
+  PageRestart restart;
 };
 
 struct Engine {
