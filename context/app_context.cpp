@@ -9,6 +9,7 @@
 #include "context/page_interface_scripts.hpp"
 #include "context/parse_or_stop.hpp"
 #include "icons/default_window_icon_pixels.hpp"
+#include "icons/program_icon_images.hpp"
 #include "trellis/stop.hpp"
 
 namespace melvo_context {
@@ -95,6 +96,7 @@ AppContext build_app_context(EmbeddedFrontEndFiles front_end_files) {
               .width = default_window_icon_side,
               .height = default_window_icon_side,
           },
+      .window_icons = std::vector<IconImage>(program_icon_images.begin(), program_icon_images.end()),
       .tray_image = std::nullopt,
       .access_table = std::move(*access_table),
       .front_end_files = std::move(files),

@@ -22,6 +22,9 @@ struct AppContext {
   PackageDetails package;
   std::optional<std::vector<std::uint8_t>> application_icon;
   std::optional<IconImage> default_window_icon;
+  // The program icon in every size it is drawn in, for the windows' icon
+  // lists (panels, task switchers); the default window icon is one of them.
+  std::vector<IconImage> window_icons;
   std::optional<IconImage> tray_image;
   CommandAccessTable access_table;
   FrontEndFiles front_end_files{EmbeddedFrontEndFiles{}};

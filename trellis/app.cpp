@@ -78,6 +78,9 @@ void finish_run(const App& app) {
   for (const auto& plugin : runtime.hooks.plugins) {
     if (plugin.on_exit) at_callback_edge(runtime, [&] { plugin.on_exit(app); });
   }
+  // Withdrawn in order, so the host has its last answers and sees the item
+  // go.
+  at_callback_edge(runtime, [&] { runtime.tray_icons.clear(); });
   end_process(runtime.exit_code);
 }
 
@@ -91,14 +94,29 @@ void run_setup_hook(const App& app) {
   }
 }
 
-std::expected<void, Error> initialize_plugins(const App& app) {
+namespace {
+
+using PluginStep = std::function<std::expected<void, Error>(const App&)>;
+
+std::expected<void, Error> run_plugin_steps(const App& app, PluginStep Plugin::*step, std::string_view doing) {
   for (const auto& plugin : app.runtime()->hooks.plugins) {
-    if (!plugin.initialize) continue;
-    if (auto ready = plugin.initialize(app); !ready) {
-      return std::unexpected(Error{"failed to initialise plugin `" + plugin.name + "`: " + ready.error().message});
+    if (!(plugin.*step)) continue;
+    if (auto ready = (plugin.*step)(app); !ready) {
+      return std::unexpected(
+          Error{"failed to " + std::string(doing) + " plugin `" + plugin.name + "`: " + ready.error().message});
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::expected<void, Error> prepare_plugins(const App& app) {
+  return run_plugin_steps(app, &Plugin::before_toolkit, "prepare");
+}
+
+std::expected<void, Error> initialize_plugins(const App& app) {
+  return run_plugin_steps(app, &Plugin::initialize, "initialise");
 }
 
 }  // namespace detail

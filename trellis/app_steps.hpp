@@ -8,6 +8,10 @@
 
 namespace trellis::detail {
 
+// Runs the plugins' steps before the toolkit starts, in the order they were
+// added. A backend calls it before it starts its toolkit.
+std::expected<void, Error> prepare_plugins(const App& app);
+
 // Initialises the plugins in the order they were added.
 std::expected<void, Error> initialize_plugins(const App& app);
 

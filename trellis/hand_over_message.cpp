@@ -16,7 +16,7 @@ std::uint32_t get_u32(std::string_view in) {
 
 }  // namespace
 
-std::string encode_hand_over(std::string_view working_directory, const std::vector<std::string>& args) {
+std::string hand_over_data(std::string_view working_directory, const std::vector<std::string>& args) {
   std::string data(working_directory);
   for (const auto& arg : args) {
     data += '|';
@@ -24,6 +24,11 @@ std::string encode_hand_over(std::string_view working_directory, const std::vect
   }
   if (data.size() >= hand_over_max_data) data.resize(hand_over_max_data - 1);
   data.push_back('\0');
+  return data;
+}
+
+std::string encode_hand_over(std::string_view working_directory, const std::vector<std::string>& args) {
+  const std::string data = hand_over_data(working_directory, args);
   std::string message;
   message.reserve(hand_over_header_size + data.size());
   put_u32(message, hand_over_tag);

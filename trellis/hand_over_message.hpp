@@ -23,8 +23,11 @@ struct HandOver {
   friend bool operator==(const HandOver&, const HandOver&) = default;
 };
 
-// Header and data. Data past the bound is cut, so that a running instance
-// never refuses a message of ours.
+// The data alone, as a copy-data message carries it. Data past the bound is
+// cut, so that a running instance never refuses a message of ours.
+std::string hand_over_data(std::string_view working_directory, const std::vector<std::string>& args);
+
+// Header and data, as a stream carries them.
 std::string encode_hand_over(std::string_view working_directory, const std::vector<std::string>& args);
 
 // The data length that a header announces, or why the message is refused.

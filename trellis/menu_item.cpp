@@ -25,6 +25,8 @@ std::expected<void, Error> MenuItem::set_text(std::string text) const {
   auto apply = [state = state_, text = std::move(text)] {
     {
       std::lock_guard lock(state->text_mutex);
+      // The same text again changes nothing that a menu shows.
+      if (state->text == text) return;
       state->text = text;
     }
     for (const auto& listener : state->on_change) listener(*state);

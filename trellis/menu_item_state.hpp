@@ -16,7 +16,8 @@ struct MenuItemState {
   mutable std::mutex text_mutex;
   std::string text;
 
-  // Event-loop thread only; called after every change of the text.
+  // Event-loop thread only; called after every change of the text (not when
+  // the same text is set again).
   std::vector<std::function<void(const MenuItemState&)>> on_change;
 
   [[nodiscard]] std::string current_text() const {

@@ -1,8 +1,6 @@
 // Running out of memory ends the process at once, without unwinding: the
 // global allocation functions write one line and abort. The nothrow forms keep
 // their contract and hand the null pointer to the caller that asked for it.
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <new>
@@ -34,9 +32,22 @@ void* allocate_aligned(std::size_t size, std::align_val_t align) noexcept {
   auto alignment = static_cast<std::size_t>(align);
   if (alignment < sizeof(void*)) alignment = sizeof(void*);
   if (size == 0) size = 1;
+#ifdef _WIN32
+  if (void* p = _aligned_malloc(size, alignment)) return p;
+#else
   void* p = nullptr;
   if (posix_memalign(&p, alignment, size) == 0) return p;
+#endif
   allocation_failed(size);
+}
+
+// Windows frees aligned blocks with a function of their own.
+void free_aligned(void* p) noexcept {
+#ifdef _WIN32
+  _aligned_free(p);
+#else
+  std::free(p);
+#endif
 }
 
 }  // namespace
@@ -53,9 +64,9 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

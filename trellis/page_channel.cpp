@@ -10,6 +10,7 @@
 
 #include "context/command_access_decision.hpp"
 #include "trellis/platform_commands.hpp"
+#include "trellis/well_formed_json.hpp"
 
 namespace trellis::detail {
 
@@ -74,8 +75,43 @@ std::vector<std::string> page_interface_sources(const Runtime& runtime) {
   return sources;
 }
 
+namespace {
+
+// The call as the page interface writes it: {"key":"…","cmd":"…","args":…}.
+// Only the arguments go through the JSON reader; any other shape, or a
+// command name with escapes, is left to the whole reading.
+std::optional<PageCall> read_written_call(std::string_view message, std::string_view key) {
+  constexpr std::string_view key_start = "{\"key\":\"";
+  constexpr std::string_view command_start = "\",\"cmd\":\"";
+  constexpr std::string_view args_start = ",\"args\":";
+  if (!message.starts_with(key_start)) return std::nullopt;
+  message.remove_prefix(key_start.size());
+  if (!message.starts_with(key)) return std::nullopt;
+  message.remove_prefix(key.size());
+  if (!message.starts_with(command_start)) return std::nullopt;
+  message.remove_prefix(command_start.size());
+  const auto name_end = message.find('"');
+  if (name_end == std::string_view::npos) return std::nullopt;
+  const std::string_view name = message.substr(0, name_end);
+  if (std::any_of(name.begin(), name.end(), [](char c) { return c == '\\' || static_cast<unsigned char>(c) < 0x20; })) {
+    return std::nullopt;
+  }
+  message.remove_prefix(name_end + 1);
+  if (!message.starts_with(args_start) || !message.ends_with('}')) return std::nullopt;
+  message.remove_prefix(args_start.size());
+  message.remove_suffix(1);
+  json args = json::parse(message.begin(), message.end(), nullptr, false);
+  if (args.is_discarded()) return std::nullopt;
+  return PageCall{std::string(name), std::move(args)};
+}
+
+}  // namespace
+
 std::optional<PageCall> read_page_call(std::string_view message, std::string_view key) {
-  const json parsed = json::parse(message.begin(), message.end(), nullptr, false);
+  std::string repaired;
+  message = well_formed_json_text(message, repaired);
+  if (auto call = read_written_call(message, key)) return call;
+  json parsed = json::parse(message.begin(), message.end(), nullptr, false);
   if (!parsed.is_object()) return std::nullopt;
   auto found_key = parsed.find("key");
   auto command = parsed.find("cmd");
@@ -84,14 +120,14 @@ std::optional<PageCall> read_page_call(std::string_view message, std::string_vie
   }
   if (found_key->get_ref<const std::string&>() != key) return std::nullopt;
   PageCall call;
-  call.command = command->get<std::string>();
+  call.command = std::move(command->get_ref<std::string&>());
   if (auto bytes = parsed.find("bytes"); bytes != parsed.end() && bytes->is_array()) {
     std::vector<std::uint8_t> raw;
     raw.reserve(bytes->size());
     for (const auto& b : *bytes) raw.push_back(b.is_number_unsigned() ? static_cast<std::uint8_t>(b.get<unsigned>()) : 0);
     call.body = std::move(raw);
   } else if (auto args = parsed.find("args"); args != parsed.end()) {
-    call.body = *args;
+    call.body = std::move(*args);
   } else {
     call.body = json::object();
   }
@@ -129,13 +165,6 @@ void handle_page_call(const std::shared_ptr<Runtime>& runtime, const std::string
   Invoke invoke{command, std::move(call.body), App(runtime), label, label, std::move(resolver), {}};
   if (runtime->hooks.invoke_handler) handled = runtime->hooks.invoke_handler(invoke);
   if (!handled) invoke.resolver.reject(json_text_of("Command " + command + " not found"));
-}
-
-std::string reply_envelope(bool ok, const std::string& json_text) {
-  std::string envelope = ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
-  envelope += json_text.empty() ? "null" : json_text;
-  envelope += "}";
-  return envelope;
 }
 
 void forget_page_listeners(Runtime& runtime, const std::string& label) { runtime.listeners.erase(label); }

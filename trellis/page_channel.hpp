@@ -1,7 +1,7 @@
 #pragma once
 // The page channel, as far as it does not depend on the engine: the page
 // interface scripts with this run's key, reading a page's call, judging and
-// dispatching it, the answer's envelope, and the events sent to pages. The
+// dispatching it, and the events sent to pages. The
 // backend carries the texts between the page and these functions.
 #include <cstdint>
 #include <memory>
@@ -40,9 +40,6 @@ std::optional<PageCall> read_page_call(std::string_view message, std::string_vie
 // resolver, from the platform's commands or the program's handler.
 void handle_page_call(const std::shared_ptr<Runtime>& runtime, const std::string& label, bool page_is_local,
                       std::string_view page_url, PageCall call, InvokeResolver resolver);
-
-// The text a page receives as the answer of its call.
-std::string reply_envelope(bool ok, const std::string& json_text);
 
 // A new document replaced the window's page: its listeners go with it.
 void forget_page_listeners(Runtime& runtime, const std::string& label);

@@ -1,6 +1,8 @@
 #pragma once
 // A facility added to the application. Plugins are initialised when the
-// application is built, in the order in which they were added.
+// application is built, in the order in which they were added: first each
+// one's step before the toolkit starts, then, with the toolkit up, each one's
+// initialisation.
 #include <expected>
 #include <functional>
 #include <string>
@@ -12,6 +14,9 @@ namespace trellis {
 
 struct Plugin {
   std::string name;
+  // For what must not wait for the toolkit, which may need a display: the
+  // event loop exists, but no window can be made yet.
+  std::function<std::expected<void, Error>(const App&)> before_toolkit;
   std::function<std::expected<void, Error>(const App&)> initialize;
   // Runs when the application exits through an exit request.
   std::function<void(const App&)> on_exit;

@@ -1,14 +1,11 @@
 #include "trellis/shortcut_parse.hpp"
 
-#include <unicode/locid.h>
-#include <unicode/stringpiece.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
 
 #include "trellis/shortcut_issue_report_address.hpp"
+#include "trellis/unicode_upper_case.hpp"
 
 namespace trellis {
 
@@ -75,17 +72,10 @@ std::string_view trim(std::string_view piece) {
   return piece;
 }
 
-// Full Unicode upper-casing in the root locale ("ı" -> "I", "ß" -> "SS"), not
-// the Turkish one that would keep "i" apart from "I". Bytes that are not
-// UTF-8 become U+FFFD, which no name contains.
+// Full Unicode upper-casing: "ı" names I, and "ß" becomes SS.
 std::optional<std::string> upper_case(std::string_view piece) {
   if (piece.size() > longest_candidate) return std::nullopt;
-  icu::UnicodeString text =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(piece.data(), static_cast<std::int32_t>(piece.size())));
-  text.toUpper(icu::Locale::getRoot());
-  std::string upper;
-  text.toUTF8String(upper);
-  return upper;
+  return unicode_upper_case(piece);
 }
 
 std::optional<std::uint32_t> find_modifier(std::string_view upper) {

@@ -29,6 +29,7 @@ class TrayIcon {
  public:
   explicit TrayIcon(std::shared_ptr<detail::TrayIconState> state) : state_(std::move(state)) {}
   [[nodiscard]] const std::string& id() const noexcept;
+  [[nodiscard]] const std::shared_ptr<detail::TrayIconState>& state() const noexcept { return state_; }
 
  private:
   std::shared_ptr<detail::TrayIconState> state_;

@@ -1,7 +1,8 @@
 #pragma once
-// The user's folder for sockets and locks: $XDG_RUNTIME_DIR, or, when that is
-// unset or not an absolute path, a private folder of the user's (mode 0700)
-// under the temporary folder, made when missing.
+// The user's folder for sockets and locks: $XDG_RUNTIME_DIR (made when
+// missing) when it is a real folder of the user's that is closed to others,
+// otherwise a private folder of the user's (mode 0700) under the temporary
+// folder, made when missing.
 #include <sys/types.h>
 
 #include <expected>

@@ -36,4 +36,21 @@ std::size_t decode_utf8(std::string_view text, char32_t& code_point) {
   return length;
 }
 
+std::string make_valid_utf8(std::string_view text) {
+  std::string valid;
+  valid.reserve(text.size());
+  while (!text.empty()) {
+    char32_t code_point = 0;
+    const std::size_t length = decode_utf8(text, code_point);
+    if (length == 0) {
+      valid += "\uFFFD";
+      text.remove_prefix(1);
+    } else {
+      valid.append(text.substr(0, length));
+      text.remove_prefix(length);
+    }
+  }
+  return valid;
+}
+
 }  // namespace trellis

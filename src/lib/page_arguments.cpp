@@ -72,15 +72,45 @@ std::string quote_text(std::string_view text) {
   return out;
 }
 
-// Shortest form that reads back as the same double, always marked as a
-// floating-point number by a decimal point or an exponent.
+// The shortest digits that read back as the same double, always marked as a
+// floating-point number by a decimal point or an exponent. The plain form
+// writes those digits with zeros up to the decimal point (2^64 is
+// 18446744073709552000.0), not the double's exact value; the exponent form is
+// taken when it is shorter.
 std::string float_text(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char digits[64];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  std::string out(digits, result.ptr);
-  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+  // d.ddde±x: split into sign, digits and exponent.
+  const std::size_t e = scientific.find('e');
+  std::string_view mantissa = scientific.substr(0, e);
+  int exponent = 0;
+  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+' ? 1 : 0), scientific.data() + scientific.size(),
+                  exponent);
+  std::string out;
+  if (mantissa.starts_with('-')) {
+    out += '-';
+    mantissa.remove_prefix(1);
+  }
+  std::string digits(1, mantissa[0]);
+  if (mantissa.size() > 2) digits.append(mantissa.substr(2));
+  const int count = static_cast<int>(digits.size());
+  if (exponent >= count - 1) {
+    out += digits;
+    out.append(static_cast<std::size_t>(exponent - (count - 1)), '0');
+  } else if (exponent >= 0) {
+    out += std::string_view(digits).substr(0, static_cast<std::size_t>(exponent) + 1);
+    out += '.';
+    out += std::string_view(digits).substr(static_cast<std::size_t>(exponent) + 1);
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+  }
+  if (scientific.size() < out.size()) return std::string(scientific);
+  if (out.find('.') == std::string::npos) out += ".0";
   return out;
 }
 

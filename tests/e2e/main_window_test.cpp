@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
+#include "tests/e2e/harness/desktop_session.hpp"
 #include "tests/e2e/harness/fixture_server.hpp"
 #include "tests/e2e/harness/melvo_app.hpp"
+#include "tests/e2e/harness/window_manager.hpp"
 #include "tests/e2e/harness/x_window.hpp"
 #include "tests/e2e/harness/xvfb.hpp"
+#include "tests/unit/png_file.hpp"
 
 namespace {
 
@@ -45,6 +49,33 @@ TEST(MainWindow, OpensTheFrontEndInAWindowOfItsSettings) {
   EXPECT_EQ(size.width, 720);
   EXPECT_EQ(size.height, 520);
   connection.save_screenshot(screenshot_path("main-window"));
+}
+
+TEST(MainWindow, CarriesTheProgramIconInEverySizeOfItsFiles) {
+  e2e::DesktopSession desktop;
+  desktop.start();
+  const Window window = desktop.main_window();
+
+  auto icons = e2e::window_icons(desktop.display(), window);
+  std::sort(icons.begin(), icons.end(), [](const auto& a, const auto& b) { return a.width < b.width; });
+  std::vector<int> sides;
+  for (const auto& icon : icons) {
+    EXPECT_EQ(icon.height, icon.width);
+    sides.push_back(icon.width);
+  }
+  ASSERT_EQ(sides, (std::vector<int>{16, 24, 32, 48, 64, 128, 256}));
+  for (const auto& icon : icons) {
+    const std::string file = std::string(MELVO_ICONS_DIR) + "/hicolor/" + std::to_string(icon.width) + "x" +
+                             std::to_string(icon.width) + ".png";
+    const auto decoded = melvo_test::decode_png(melvo_test::read_file(file));
+    ASSERT_TRUE(decoded) << file;
+    std::vector<std::uint32_t> argb;
+    for (std::size_t at = 0; at < decoded->rgba.size(); at += 4) {
+      const auto* p = &decoded->rgba[at];
+      argb.push_back(std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
+    }
+    EXPECT_TRUE(icon.argb == argb) << "the picture of " << file;
+  }
 }
 
 TEST(MainWindow, AFrontEndThatNeverAnswersGetsTheErrorPageAt20Seconds) {

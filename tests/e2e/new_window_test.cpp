@@ -104,3 +104,60 @@ TEST(NewWindows, WebAddressesGoToTheDefaultBrowserAndNoWindowOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The front end fills the window with a frame of another origin, and opens a
+// web address of its own after an asynchronous step, without a click.
+std::string framing_steps() {
+  return "const frame = document.createElement('iframe');\n"
+         "frame.src = 'http://127.0.0.2:" +
+         std::to_string(e2e::front_end_port()) +
+         "/index.html';\n"
+         "frame.style = 'position:fixed; inset:0; width:100%; height:100%; border:0';\n"
+         "document.body.appendChild(frame);\n"
+         "fetch('/index.html').then(() => report('later', window.open('https://example.com/later') === null));\n";
+}
+
+// The frame asks for 200 windows and a link's new window by script, then one
+// window per click of the test's pointer.
+constexpr const char* frame_steps = R"js(
+let refused = 0;
+for (let i = 0; i < 200; ++i) refused += window.open("https://example.com/unasked-" + i) === null ? 1 : 0;
+const link = document.createElement("a");
+link.href = "https://example.com/unasked-link";
+link.target = "_blank";
+document.body.appendChild(link);
+link.click();
+const pad = document.createElement("div");
+pad.style = "position:fixed; inset:0; background:#c63";
+document.body.appendChild(pad);
+pad.addEventListener("click", () => report("clicked", window.open("https://example.com/clicked") === null));
+report("frame-ready", refused);
+)js";
+
+TEST(NewWindows, AFrameOfAnotherOriginOpensTheBrowserOnlyWhenClicked) {
+  e2e::DesktopSession desktop({.page_steps = framing_steps()});
+  e2e::FixtureServer other_origin("127.0.0.2", e2e::front_end_port());
+  other_origin.set_test_script(frame_steps);
+  install_recording_handler(desktop.home);
+  auto& melvo = desktop.start();
+  const Window window = desktop.main_window();
+  ASSERT_EQ(other_origin.wait_for_report("frame-ready", 20s), "200") << melvo.output();
+  ASSERT_EQ(desktop.front_end.wait_for_report("later", 10s), "true");
+  // What the frame asked for by itself would have reached the browser by now.
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(opened(desktop.home), std::vector<std::string>{"https://example.com/later"});
+
+  const auto area = desktop.connection.geometry(window);
+  e2e::click_at(desktop.display(), area.x + area.width / 2, area.y + area.height / 2);
+  ASSERT_EQ(other_origin.wait_for_report("clicked", 5s), "true");
+  ASSERT_TRUE(e2e::eventually([&] { return opened(desktop.home).size() >= 2; }, 10s))
+      << testing::PrintToString(opened(desktop.home)) << melvo.output();
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(opened(desktop.home),
+            (std::vector<std::string>{"https://example.com/later", "https://example.com/clicked"}));
+  EXPECT_EQ(e2e::client_windows(desktop.display()), std::vector<Window>{window}) << "a window opened";
+}
+
+}  // namespace

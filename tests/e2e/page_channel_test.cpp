@@ -89,9 +89,27 @@ TEST(PageChannel, TheFrontEndCallsTheProgramsCommandsAndTheGrantedPlatformComman
        failed("Command plugin:global-shortcut|register not allowed by ACL")},
       // Granted, but not a command this platform carries.
       {"plugin:path|join", "{paths: ['a', 'b']}", failed("Command plugin:path|join not found")},
+      // A lone surrogate is read as U+FFFD, wherever it stands.
+      {"mikrofon_etiketi", "{muted: '\\ud800'}",
+       failed("invalid args `muted` for command `mikrofon_etiketi`: invalid type: string \"\uFFFD\", expected a "
+              "boolean")},
+      {"mikrofon_etiketi", "{muted: true, ['\\udc00']: 1}", ok(nullptr)},
   };
   Session session(steps_for(cases));
   expect_cases(session, cases);
+}
+
+TEST(PageChannel, ACommandNameWithALoneSurrogateIsAnswered) {
+  Session session(R"js(
+    (async () => {
+      await reportCall("high", "\ud800", {});
+      await reportCall("low", "x\udfff", {});
+      await reportCall("pair", "\ud83d\ude00", {});
+    })();
+  )js");
+  EXPECT_EQ(session.report("high"), failed("Command \uFFFD not found"));
+  EXPECT_EQ(session.report("low"), failed("Command x\uFFFD not found"));
+  EXPECT_EQ(session.report("pair"), failed("Command \U0001F600 not found"));
 }
 
 TEST(PageChannel, ThePageInterfacesOfTheFacilitiesAreThereAndRefused) {
@@ -159,6 +177,16 @@ TEST(PageChannel, ACallWithoutThisRunsKeyIsNeverAnswered) {
       await report("no-key", await within(post(JSON.stringify({cmd: "mikrofon_etiketi", args: {muted: true}})), 1500));
       await report("not-text", await within(post({cmd: "plugin:app|version"}), 1500));
       await report("garbage", await within(post("{{{"), 1500));
+      // Many more: the program holds only so many. Past that the engine gets
+      // the call back and resolves it empty: no value or error of the
+      // program's, the same for every such call.
+      const many = [];
+      for (let i = 0; i < 1000; ++i) many.push(post(JSON.stringify({cmd: "plugin:app|version", args: {}})));
+      const outcome = (p) => Promise.race([p.then((v) => "value " + JSON.stringify(v), (e) => "error " + e.name + ": " + e.message),
+                                           new Promise((r) => setTimeout(() => r("no answer"), 1500))]);
+      const outcomes = await Promise.all(many.map(outcome));
+      await report("many", {held: outcomes.slice(0, 60).filter((o) => o !== "no answer"),
+                            later: [...new Set(outcomes.slice(60).filter((o) => o !== "no answer"))]});
       await report("after", await window.__TRELLIS__.core.invoke("plugin:app|version"));
     })();
   )js");
@@ -166,6 +194,7 @@ TEST(PageChannel, ACallWithoutThisRunsKeyIsNeverAnswered) {
   EXPECT_EQ(session.report("no-key"), "no answer");
   EXPECT_EQ(session.report("not-text"), "no answer");
   EXPECT_EQ(session.report("garbage"), "no answer");
+  EXPECT_EQ(session.report("many"), json::parse(R"({"held": [], "later": ["value undefined"]})"));
   EXPECT_EQ(session.report("after"), "0.1.0");
 }
 

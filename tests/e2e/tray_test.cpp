@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -114,6 +116,38 @@ TEST(Tray, MikGivesThePageAPressEachTimeAndNoRelease) {
   EXPECT_EQ(desktop.front_end.reports("kisayol").size(), 3u);
 }
 
+TEST(Tray, MikReachesAPageThatCameBackFromTheBackForwardCache) {
+  // The first page listens and goes to a second one, which goes back; the
+  // first page is restored as it was, with its listener, not loaded again.
+  e2e::DesktopSession desktop({.page_steps = R"js(
+if (location.search === "?second") {
+  setTimeout(() => history.back(), 300);
+} else {
+  window.__TRELLIS__.event.listen("kisayol", (event) => report("kisayol", event.payload))
+    .then(() => report("listening", true));
+  addEventListener("pageshow", async (event) => {
+    if (!event.persisted) return;
+    // Calls are answered in order: what the page interface sent on the
+    // restore is done once this one is.
+    await window.__TRELLIS__.core.invoke("plugin:app|version");
+    report("restored", true);
+  });
+  setTimeout(() => { location.href = "/index.html?second"; }, 300);
+}
+)js"});
+  auto& melvo = desktop.start();
+  auto item = desktop.watcher->wait_for_registration(20s);
+  ASSERT_TRUE(item);
+  ASSERT_TRUE(desktop.front_end.wait_for_report("listening", 20s)) << melvo.output();
+  ASSERT_TRUE(desktop.front_end.wait_for_report("restored", 20s)) << melvo.output();
+  EXPECT_EQ(desktop.front_end.reports("listening").size(), 1u) << "the first page was loaded again";
+
+  EXPECT_EQ(desktop.watcher->click(*item, 2), std::nullopt);
+  auto payload = desktop.front_end.wait_for_report("kisayol", 5s);
+  ASSERT_TRUE(payload) << "the restored page's listener got nothing";
+  EXPECT_EQ(json::parse(*payload), json({{"ad", "mik"}, {"durum", "Pressed"}}));
+}
+
 TEST(Tray, CikEndsTheProgramWithExitCode0AlsoWhileTheWindowIsHidden) {
   e2e::DesktopSession desktop;
   auto& melvo = desktop.start();
@@ -123,7 +157,74 @@ TEST(Tray, CikEndsTheProgramWithExitCode0AlsoWhileTheWindowIsHidden) {
   e2e::request_close(desktop.display(), window);
   ASSERT_TRUE(e2e::eventually([&] { return !desktop.connection.is_viewable(window); }, 5s));
 
-  desktop.watcher->click(*item, 3);  // the answer may not outlive the program
+  EXPECT_EQ(desktop.watcher->click(*item, 3), std::nullopt);
+  EXPECT_EQ(melvo.wait_for_exit(10s), 0) << melvo.output();
+  EXPECT_FALSE(desktop.watcher->on_bus(*item));
+}
+
+// The program ends right after it has answered: the answer must not be lost.
+TEST(Tray, CikIsAnsweredBeforeTheProgramEnds) {
+  e2e::DesktopSession desktop;
+  for (std::size_t start = 0; start < 10; ++start) {
+    auto& melvo = desktop.start();
+    auto item = desktop.watcher->wait_for_registration(20s, start);
+    ASSERT_TRUE(item) << melvo.output();
+    EXPECT_EQ(desktop.watcher->click(*item, 3), std::nullopt) << "start " << start;
+    ASSERT_EQ(melvo.wait_for_exit(10s), 0) << melvo.output();
+  }
+}
+
+class ASignal : public testing::TestWithParam<int> {};
+
+// As a session's logout, a Ctrl+C or a closed terminal ends it.
+TEST_P(ASignal, EndsTheProgramAsCikDoes) {
+  // The page keeps a mark in its storage, which the next start finds.
+  e2e::DesktopSession desktop({.page_steps = R"js(
+report("found", String(localStorage.getItem("mark")));
+localStorage.setItem("mark", "kept");
+report("marked", true);
+)js"});
+  auto& melvo = desktop.start();
+  desktop.main_window();
+  auto item = desktop.watcher->wait_for_registration(20s);
+  ASSERT_TRUE(item) << melvo.output();
+  ASSERT_EQ(desktop.front_end.wait_for_report("found", 20s), "\"null\"");
+  ASSERT_TRUE(desktop.front_end.wait_for_report("marked", 20s));
+
+  ASSERT_EQ(kill(melvo.pid(), GetParam()), 0);
+  EXPECT_EQ(melvo.wait_for_exit(10s), 0) << melvo.output();
+  EXPECT_FALSE(desktop.watcher->on_bus(*item));
+  EXPECT_TRUE(e2e::eventually([&] { return e2e::windows_titled(desktop.display(), "Melvo").empty(); }, 5s));
+
+  auto& next = desktop.start();
+  EXPECT_EQ(desktop.front_end.wait_for_report("found", 20s, 1), "\"kept\"") << next.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ASignal, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+TEST(Tray, AfterTheSessionBusRestartsTheItemIsBack) {
+  e2e::DesktopSession desktop({.page_steps = listen_for_events});
+  auto& melvo = desktop.start();
+  desktop.main_window();
+  ASSERT_TRUE(desktop.watcher->wait_for_registration(20s)) << melvo.output();
+  ASSERT_TRUE(desktop.front_end.wait_for_report("listening", 20s)) << melvo.output();
+
+  for (int restart = 0; restart < 2; ++restart) {
+    desktop.watcher.reset();
+    desktop.bus.restart();
+    desktop.watcher.emplace(desktop.bus.address());
+    auto item = desktop.watcher->wait_for_registration(20s);
+    ASSERT_TRUE(item) << "restart " << restart << "\n" << melvo.output();
+    EXPECT_EQ(*item, item_name(melvo));
+    EXPECT_EQ(desktop.watcher->menu(*item), start_menu);
+    EXPECT_EQ(desktop.watcher->click(*item, 2), std::nullopt);
+    EXPECT_TRUE(desktop.front_end.wait_for_report("kisayol", 5s, static_cast<std::size_t>(restart)));
+  }
+  // and the way out still works.
+  auto item = desktop.watcher->wait_for_registration(1s);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(desktop.watcher->click(*item, 3), std::nullopt);
   EXPECT_EQ(melvo.wait_for_exit(10s), 0) << melvo.output();
 }
 

@@ -9,7 +9,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -204,6 +206,149 @@ TEST(MainWindowBehaviour, MalformedHandOversChangeNothing) {
   // A well-formed message from the same user is still taken.
   EXPECT_EQ(send_raw(socket, header(1542, static_cast<std::uint32_t>(data.size())) + data).size(), 1u);
   EXPECT_TRUE(e2e::eventually([&] { return shown_in_front(desktop, window); }, 5s));
+}
+
+TEST(MainWindowBehaviour, ASecondStartWithoutADisplayStillHandsOver) {
+  e2e::DesktopSession desktop;
+  desktop.start();
+  const Window window = desktop.main_window();
+  e2e::request_close(desktop.display(), window);
+  ASSERT_TRUE(e2e::eventually([&] { return hidden(desktop, window); }, 5s));
+
+  // As from a terminal of another session, or a service started by the
+  // desktop before its display.
+  for (const auto& display : {std::string(""), std::string(":999")}) {
+    auto& second = desktop.start({}, {{"DISPLAY", display}});
+    EXPECT_EQ(second.wait_for_exit(20s), 0) << "DISPLAY=" << display << "\n" << second.output();
+    EXPECT_TRUE(e2e::eventually([&] { return shown_in_front(desktop, window); }, 5s)) << "DISPLAY=" << display;
+    e2e::request_close(desktop.display(), window);
+    ASSERT_TRUE(e2e::eventually([&] { return hidden(desktop, window); }, 5s));
+  }
+}
+
+struct RuntimeFolder {
+  const char* name;
+  // Makes the folder that XDG_RUNTIME_DIR names, under home.
+  void (*make)(const std::string& folder);
+  bool trusted;
+};
+
+void PrintTo(const RuntimeFolder& folder, std::ostream* out) { *out << folder.name; }
+
+class ARuntimeFolder : public testing::TestWithParam<RuntimeFolder> {};
+
+// One that is not the user's alone leaves the lock and the socket to the
+// user's private folder under the temporary folder; either way every start
+// meets the same lock.
+TEST_P(ARuntimeFolder, HoldsTheLockOnlyWhenItIsTheUsersAlone) {
+  e2e::DesktopSession desktop;
+  const std::string folder = desktop.home.path() + "/session/runtime";
+  const std::string temp = desktop.home.path() + "/tmp";
+  std::filesystem::create_directories(temp);
+  if (std::string_view(GetParam().name) == "AnotherUsers" && getuid() != 0) {
+    GTEST_SKIP() << "needs to give a folder to another user";
+  }
+  GetParam().make(folder);
+  const std::map<std::string, std::string> env{{"XDG_RUNTIME_DIR", folder}, {"TMPDIR", temp}};
+
+  auto& first = desktop.start({}, env);
+  const Window window = desktop.main_window();
+  e2e::request_close(desktop.display(), window);
+  ASSERT_TRUE(e2e::eventually([&] { return hidden(desktop, window); }, 5s));
+
+  auto& second = desktop.start({}, env);
+  EXPECT_EQ(second.wait_for_exit(20s), 0) << second.output();
+  EXPECT_TRUE(e2e::eventually([&] { return shown_in_front(desktop, window); }, 5s));
+  EXPECT_FALSE(first.wait_for_exit(10ms));
+  const std::string fallback = temp + "/trellis-runtime-" + std::to_string(getuid());
+  const std::string used = GetParam().trusted ? folder : fallback;
+  const std::string unused = GetParam().trusted ? fallback : folder;
+  EXPECT_TRUE(std::filesystem::exists(used + "/com.melvo.desktop-sim"));
+  EXPECT_TRUE(std::filesystem::exists(used + "/com.melvo.desktop-siw"));
+  EXPECT_FALSE(std::filesystem::exists(unused + "/com.melvo.desktop-sim"));
+  EXPECT_FALSE(std::filesystem::exists(unused + "/com.melvo.desktop-siw"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ARuntimeFolder,
+    testing::Values(RuntimeFolder{"Missing", [](const std::string&) {}, true},
+                    RuntimeFolder{"OpenToOthers",
+                                  [](const std::string& folder) {
+                                    std::filesystem::create_directories(folder);
+                                    chmod(folder.c_str(), 0777);
+                                  },
+                                  false},
+                    RuntimeFolder{"AnotherUsers",
+                                  [](const std::string& folder) {
+                                    std::filesystem::create_directories(folder);
+                                    chmod(folder.c_str(), 0700);
+                                    if (chown(folder.c_str(), 65534, 65534) != 0) {
+                                      ADD_FAILURE() << "cannot give the folder away";
+                                    }
+                                  },
+                                  false}),
+    [](const testing::TestParamInfo<RuntimeFolder>& param) { return std::string(param.param.name); });
+
+std::string well_formed_hand_over() {
+  const std::string data = std::string("/tmp|melvo") + '\0';
+  return header(1542, static_cast<std::uint32_t>(data.size())) + data;
+}
+
+TEST(MainWindowBehaviour, AThousandHandOversAtOnceAreAllAcknowledged) {
+  e2e::DesktopSession desktop;
+  auto& melvo = desktop.start();
+  const Window window = desktop.main_window();
+  const std::string socket = runtime_path(desktop, "siw");
+  const std::string message = well_formed_hand_over();
+
+  std::vector<int> connections;
+  for (int at = 0; at < 1000; ++at) {
+    const int fd = connect_raw(socket);
+    ASSERT_GE(fd, 0) << "connection " << at;
+    connections.push_back(fd);
+    ASSERT_EQ(send(fd, message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
+  }
+  std::size_t acknowledged = 0;
+  for (const int fd : connections) {
+    timeval limit{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    char answer = 0;
+    if (recv(fd, &answer, 1, 0) == 1) ++acknowledged;
+    close(fd);
+  }
+  EXPECT_EQ(acknowledged, 1000u);
+  EXPECT_FALSE(melvo.wait_for_exit(10ms)) << melvo.output();
+  EXPECT_TRUE(e2e::eventually([&] { return shown_in_front(desktop, window); }, 5s));
+}
+
+TEST(MainWindowBehaviour, StalledConnectionsDoNotKeepOutARealSecondStart) {
+  e2e::DesktopSession desktop;
+  auto& first = desktop.start();
+  const Window window = desktop.main_window();
+  const std::string socket = runtime_path(desktop, "siw");
+
+  // Connections that never send a byte, one after the other, all the while.
+  std::atomic<bool> dripping{true};
+  std::vector<int> stalled;
+  std::thread drip([&] {
+    while (dripping) {
+      const int fd = connect_raw(socket);
+      if (fd >= 0) stalled.push_back(fd);
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  std::this_thread::sleep_for(1s);
+  for (int start = 0; start < 3; ++start) {
+    e2e::request_close(desktop.display(), window);
+    ASSERT_TRUE(e2e::eventually([&] { return hidden(desktop, window); }, 5s));
+    auto& second = desktop.start();
+    EXPECT_EQ(second.wait_for_exit(20s), 0) << second.output();
+    EXPECT_TRUE(e2e::eventually([&] { return shown_in_front(desktop, window); }, 5s)) << "start " << start;
+  }
+  dripping = false;
+  drip.join();
+  for (const int fd : stalled) close(fd);
+  EXPECT_FALSE(first.wait_for_exit(10ms)) << first.output();
 }
 
 TEST(MainWindowBehaviour, AHandOverFromAnotherUserIsRefused) {

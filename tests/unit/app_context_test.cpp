@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/url/url.hpp>
 #include <boost/url/url_view.hpp>
@@ -177,6 +178,22 @@ TEST(AppContext, DefaultWindowIconIsThe32PixelProgramIconReferredToInPlace) {
 
   EXPECT_FALSE(context().application_icon.has_value());
   EXPECT_FALSE(context().tray_image.has_value());
+}
+
+TEST(AppContext, WindowIconsAreTheProgramIconInEverySizeOfItsFiles) {
+  const auto& icons = context().window_icons;
+  std::vector<std::uint32_t> sides;
+  for (const IconImage& icon : icons) {
+    sides.push_back(icon.width);
+    EXPECT_EQ(icon.height, icon.width);
+    const std::string file = std::string(MELVO_ICONS_DIR "/hicolor/") + std::to_string(icon.width) + "x" +
+                             std::to_string(icon.width) + ".png";
+    const auto decoded = melvo_test::decode_png(melvo_test::read_file(file));
+    ASSERT_TRUE(decoded.has_value()) << file;
+    ASSERT_EQ(decoded->rgba.size(), icon.pixels.size()) << file;
+    EXPECT_TRUE(std::equal(icon.pixels.begin(), icon.pixels.end(), decoded->rgba.begin())) << file;
+  }
+  EXPECT_EQ(sides, (std::vector<std::uint32_t>{16, 24, 32, 48, 64, 128, 256}));
 }
 
 TEST(AppContext, FrontEndFilesFindNothing) {

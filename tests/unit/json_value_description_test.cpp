@@ -44,10 +44,11 @@ TEST(DescribeJsonValue, IntegersAreNumbersWrittenWithoutFractionThatFit64Bits) {
       {"-0", "integer `0`"},
       {"18446744073709551615", "integer `18446744073709551615`"},
       {"-9223372036854775808", "integer `-9223372036854775808`"},
-      // One past either end no longer fits and is read as a double (these two
-      // land on 2^64 and -2^63, whose exact digits are as short as any).
-      {"18446744073709551616", "floating point `18446744073709551616.0`"},
-      {"-9223372036854775809", "floating point `-9223372036854775808.0`"},
+      // One past either end no longer fits and is read as a double (2^64 and
+      // -2^63), shown by its shortest digits, not its exact value.
+      {"18446744073709551616", "floating point `18446744073709552000.0`"},
+      {"-9223372036854775809", "floating point `-9223372036854776000.0`"},
+      {"18446744073709552000", "floating point `18446744073709552000.0`"},
       {"1e19", "floating point `1e+19`"},
   });
 }
@@ -65,12 +66,16 @@ TEST(DescribeJsonValue, FloatsUseTheShortestFormWithAPointOrExponent) {
       {"1e300", "floating point `1e+300`"},
       {"1e-7", "floating point `1e-07`"},
       {"-2.5e-3", "floating point `-0.0025`"},
+      {"123456789012345680000", "floating point `123456789012345680000.0`"},
+      {"1.25e21", "floating point `1.25e+21`"},
+      {"12345.678", "floating point `12345.678`"},
+      {"0.000123", "floating point `0.000123`"},
   });
 }
 
 TEST(DescribeJsonValue, FloatTextReadsBackAsTheSameDouble) {
   for (const double value : {1.0 / 3.0, 2.2250738585072014e-308, 1.7976931348623157e308,
-                             5e-324, 123456789.125, -9007199254740993.0}) {
+                             5e-324, 123456789.125, -9007199254740993.0, 0x1p64, -0x1p63, 1e21, 1e22}) {
     const std::string found = describe_json_value(nlohmann::json(value));
     ASSERT_EQ(found.rfind("floating point `", 0), 0u) << found;
     ASSERT_EQ(found.back(), '`');

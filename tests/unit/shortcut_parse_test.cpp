@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+
+// ICU is the oracle of the Unicode properties where it is there (not in the
+// Windows cross build).
+#if __has_include(<unicode/uchar.h>)
+#define MELVO_HAVE_ICU 1
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -163,6 +169,7 @@ TEST(ParseShortcut, MessagesAreExact) {
             "report this to https://issues.melvo.example/desktop");
 }
 
+#ifdef MELVO_HAVE_ICU
 // The trimmed characters are exactly those with ICU's White_Space property.
 TEST(ParseShortcut, TrimsExactlyTheUnicodeWhiteSpace) {
   int trimmed = 0;
@@ -178,5 +185,6 @@ TEST(ParseShortcut, TrimsExactlyTheUnicodeWhiteSpace) {
   }
   EXPECT_EQ(trimmed, 25);
 }
+#endif
 
 }  // namespace

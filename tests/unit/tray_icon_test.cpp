@@ -248,16 +248,23 @@ TEST_F(TrayFixture, ATextChangeFromAnyThreadIsMadeOnTheLoopAndAnnounced) {
     host.has_owner(name);
     EXPECT_TRUE(items[0].set_text("Birinci"));
     EXPECT_EQ(items[0].text(), "Birinci");
+    // The same text again is no change, and is not announced.
+    EXPECT_TRUE(items[0].set_text("Birinci"));
     EXPECT_TRUE(items[1].set_text("Ikinci_"));
-    for (int i = 0; i < 200 && seen.count < 4; ++i) g_usleep(10000);
+    EXPECT_TRUE(items[1].set_text("Ikinci_"));
+    for (int i = 0; i < 200 && seen.count < 2; ++i) g_usleep(10000);
     EXPECT_EQ(host.menu(name, "GetProperty", g_variant_new("(is)", 2, "label")), "(<'Ikinci__'>,)");
+    // The items keep their places: the layout's revision stays.
     const std::string layout = host.menu(name, "GetLayout", g_variant_new("(ii@as)", 0, -1, no_names()));
-    EXPECT_TRUE(layout.starts_with("(3, ")) << layout;
+    EXPECT_TRUE(layout.starts_with("(1, ")) << layout;
+    // Anything sent before the answers above has arrived by now.
+    for (int i = 0; i < 20 && seen.count < 3; ++i) g_usleep(10000);
   });
   g_dbus_connection_signal_unsubscribe(host.connection(), subscription);
+  // One signal per change of a text, none for the same text.
   EXPECT_EQ(seen.properties, (std::vector<std::string>{"([(1, {'label': <'Birinci'>})], [])",
                                                        "([(2, {'label': <'Ikinci__'>})], [])"}));
-  EXPECT_EQ(seen.layouts, (std::vector<std::string>{"(2, 0)", "(3, 0)"}));
+  EXPECT_TRUE(seen.layouts.empty()) << seen.layouts.size();
 }
 
 TEST(TrayIcon, BuildsWithoutASessionBusAndRefusesOnlyMisuse) {

@@ -5,17 +5,13 @@
 #include "trellis/builder.hpp"
 #include "trellis/gtk/engine.hpp"
 #include "trellis/gtk/window_facts.hpp"
+#include "trellis/linux/exit_on_signals.hpp"
 #include "trellis/linux/glib_loop.hpp"
 #include "trellis/page_channel.hpp"
 
 namespace trellis {
 
 std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
-  if (gtk_init_check(nullptr, nullptr) == FALSE) {
-    const char* display = g_getenv("DISPLAY");
-    return std::unexpected(Error{std::string("failed to initialise GTK: cannot open display ") +
-                                 (display != nullptr ? display : "(DISPLAY is not set)")});
-  }
   auto runtime = std::make_shared<detail::Runtime>();
   runtime->context = std::move(context);
   runtime->state = std::move(state_);
@@ -24,13 +20,22 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   runtime->engine = std::make_shared<detail::Engine>();
   runtime->engine->loop = g_main_loop_new(nullptr, FALSE);
   detail::drive_with_glib(*runtime, runtime->engine->loop);
+  detail::exit_on_signals(runtime);
+  App app(runtime);
+  // A second start hands over here, also where no display can be opened.
+  if (auto ready = detail::prepare_plugins(app); !ready) return std::unexpected(ready.error());
+
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    const char* display = g_getenv("DISPLAY");
+    return std::unexpected(Error{std::string("failed to initialise GTK: cannot open display ") +
+                                 (display != nullptr ? display : "(DISPLAY is not set)")});
+  }
   detail::attach_gtk_windows(*runtime);
   runtime->page_key = detail::make_page_channel_key();
 
   const auto& settings = runtime->context.settings;
   if (settings.app_name) g_set_application_name(settings.app_name->c_str());
 
-  App app(runtime);
   if (auto ready = detail::initialize_plugins(app); !ready) return std::unexpected(ready.error());
   return app;
 }

@@ -5,10 +5,14 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "trellis/linux/desktop_notifications.hpp"
+#include "trellis/page_restart.hpp"
 #include "trellis/runtime.hpp"
+#include "trellis/unanswered_calls.hpp"
 #include "trellis/window_builder.hpp"
 
 namespace trellis::detail {
@@ -21,13 +25,18 @@ struct WindowState {
   // Whether the document now shown is one of the program's own pages; worked
   // out once per committed navigation, not per page call.
   bool page_is_local = false;
+  // The first address the window loaded, loaded again when its page is lost.
+  std::string start_address;
+  PageRestart restart;
 };
 
 struct Engine {
   GMainLoop* loop = nullptr;
   std::map<std::string, WindowState> windows;
   // Per window, the calls that will never be answered.
-  std::map<std::string, std::vector<WebKitScriptMessageReply*>> unanswered;
+  UnansweredCalls unanswered;
+  // The pages' desktop notifications, once a page has shown one.
+  std::unique_ptr<DesktopNotifications> notifications;
 };
 
 [[nodiscard]] inline Engine& engine_of(Runtime& runtime) { return *runtime.engine; }

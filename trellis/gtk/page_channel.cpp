@@ -21,12 +21,22 @@ void add_user_script(WebKitUserContentManager* content, const std::string& sourc
   webkit_user_script_unref(script);
 }
 
-// Sends the one answer of a call.
+// Sends the one answer of a call: the value itself, which resolves the
+// page's promise as it is, or the error's JSON text, which rejects it.
 void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, bool ok, const std::string& json_text) {
-  const std::string envelope = reply_envelope(ok, json_text);
-  JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+  if (!ok) {
+    webkit_script_message_reply_return_error_message(reply, json_text.c_str());
+    return;
+  }
+  JSCValue* value = json_text.empty() ? nullptr : jsc_value_new_from_json(context, json_text.c_str());
+  if (value == nullptr) value = jsc_value_new_null(context);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
+}
+
+void release_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
+  webkit_script_message_reply_unref(reply);
+  g_object_unref(context);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
@@ -42,25 +52,31 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     auto& engine = *runtime->engine;
     auto window = engine.windows.find(binding.label);
     if (!call || window == engine.windows.end()) {
-      // No answer at all: the reply is kept until the page goes away.
-      engine.unanswered[binding.label].push_back(webkit_script_message_reply_ref(reply));
+      // No answer at all. Handing the reply back would answer the call with
+      // the engine's error, so it is held until the page goes away; past the
+      // bound the engine gets it back.
+      webkit_script_message_reply_ref(reply);
+      if (!engine.unanswered.hold(binding.label, [reply] { webkit_script_message_reply_unref(reply); })) {
+        webkit_script_message_reply_unref(reply);
+      }
       return TRUE;
     }
-    JSCContext* context = jsc_value_get_context(value);
+    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     webkit_script_message_reply_ref(reply);
-    g_object_ref(context);
     std::weak_ptr<Runtime> weak = runtime;
     InvokeResolver resolver([weak, reply, context](bool ok, std::string json_text) {
+      auto alive = weak.lock();
+      if (!alive) return release_reply(reply, context);
+      // Commands answer on the loop thread, inside the call: answered at once.
+      if (App(alive).on_loop_thread()) {
+        send_reply(reply, context, ok, json_text);
+        return release_reply(reply, context);
+      }
       auto finish = [reply, context, ok, json_text = std::move(json_text)] {
         send_reply(reply, context, ok, json_text);
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
+        release_reply(reply, context);
       };
-      auto alive = weak.lock();
-      if (!alive || !App(alive).run_on_loop(finish)) {
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
-      }
+      if (!App(alive).run_on_loop(finish)) release_reply(reply, context);
     });
     const bool local = window->second.page_is_local;
     const char* uri = local ? nullptr : webkit_web_view_get_uri(window->second.view);
@@ -87,10 +103,7 @@ void page_channel_page_changed(Runtime& runtime, const std::string& label) {
     const char* uri = webkit_web_view_get_uri(window->second.view);
     window->second.page_is_local = uri != nullptr && is_local_address(runtime, uri);
   }
-  if (auto it = engine.unanswered.find(label); it != engine.unanswered.end()) {
-    for (WebKitScriptMessageReply* reply : it->second) webkit_script_message_reply_unref(reply);
-    engine.unanswered.erase(it);
-  }
+  engine.unanswered.forget(label);
 }
 
 }  // namespace trellis::detail

@@ -3,6 +3,8 @@
 #include <libsoup/soup.h>
 
 #include "trellis/callback_edge.hpp"
+#include "trellis/gtk/downloads.hpp"
+#include "trellis/web_permission.hpp"
 
 namespace trellis::detail {
 
@@ -109,6 +111,10 @@ WebKitWebContext* create_web_context(const std::shared_ptr<Runtime>& runtime,
     const auto folders = engine_data_folders(settings, runtime->context.settings.app_id);
     data = webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
                                            folders.cache.c_str(), nullptr);
+    // Cookies are kept in memory unless told otherwise.
+    const std::string cookies = folders.data + "/cookies.sqlite";
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
+                                                 cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
   if (settings.proxy_address) {
     WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(settings.proxy_address->c_str(), nullptr);
@@ -117,6 +123,15 @@ WebKitWebContext* create_web_context(const std::shared_ptr<Runtime>& runtime,
   }
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  save_downloads(runtime, context);
+  // WebKit lets a page ask for notifications only from a click; the
+  // program's own pages have them from the start.
+  GList* own = nullptr;
+  for (const auto& origin : own_page_origins(*runtime)) {
+    own = g_list_prepend(own, webkit_security_origin_new_for_uri(origin.c_str()));
+  }
+  webkit_web_context_initialize_notification_permissions(context, own, nullptr);
+  g_list_free_full(own, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   for (const auto& [scheme, handler] : runtime->hooks.uri_schemes) {

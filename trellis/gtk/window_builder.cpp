@@ -5,7 +5,11 @@
 #include "trellis/callback_edge.hpp"
 #include "trellis/gtk/page_channel.hpp"
 #include "trellis/gtk/engine.hpp"
+#include "trellis/gtk/page_notifications.hpp"
+#include "trellis/gtk/permission_requests.hpp"
 #include "trellis/gtk/web_context.hpp"
+#include "trellis/new_window_gate.hpp"
+#include "trellis/view_can_show.hpp"
 
 namespace trellis {
 
@@ -80,7 +84,7 @@ void on_destroy(GtkWidget*, gpointer data) {
     emit_window_event(binding, event);
   });
   runtime->engine->windows.erase(binding.label);
-  runtime->engine->unanswered.erase(binding.label);
+  runtime->engine->unanswered.forget(binding.label);
   runtime->window_labels.erase(binding.label);
   // With its last window gone the application has nothing left to show.
   if (runtime->window_labels.empty() && !runtime->halted.load()) App(runtime).exit(0);
@@ -90,40 +94,70 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent load_event, gpointer d
   auto& binding = *static_cast<Binding*>(data);
   if (load_event == WEBKIT_LOAD_COMMITTED) detail::page_channel_page_changed(*binding.runtime, binding.label);
   if (load_event != WEBKIT_LOAD_STARTED && load_event != WEBKIT_LOAD_FINISHED) return;
+  WindowState* state = state_of(binding);
+  if (state == nullptr) return;
+  PageLoadEvent event;
+  if (load_event == WEBKIT_LOAD_STARTED) {
+    event.kind = PageLoadEvent::Kind::Started;
+    event.restart = detail::restart_load_started(state->restart);
+  } else {
+    event.kind = PageLoadEvent::Kind::Finished;
+    detail::restart_load_finished(state->restart);
+  }
   detail::at_callback_edge(*binding.runtime, [&] {
     const auto& hook = binding.runtime->hooks.page_load;
     const char* uri = webkit_web_view_get_uri(view);
     if (!hook || uri == nullptr || !g_uri_is_valid(uri, G_URI_FLAGS_NONE, nullptr)) return;
-    PageLoadEvent event;
-    event.kind = load_event == WEBKIT_LOAD_STARTED ? PageLoadEvent::Kind::Started : PageLoadEvent::Kind::Finished;
     event.url = uri;
     hook(Window(App(binding.runtime), binding.label), event);
   });
 }
 
-// Asks the window's handler about a new window; a request whose address does
-// not parse is refused without asking.
-NewWindowResponse ask_new_window(Binding& binding, const char* uri) {
+// The web process behind the page ended: the page, its calls and its
+// listeners are gone, and the window would keep its last picture for good.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+  auto& binding = *static_cast<Binding*>(data);
+  detail::at_callback_edge(*binding.runtime, [&] {
+    detail::page_channel_page_changed(*binding.runtime, binding.label);
+    WindowState* state = state_of(binding);
+    if (state != nullptr && detail::restart_after_process_end(state->restart)) {
+      webkit_web_view_load_uri(view, state->start_address.c_str());
+    }
+  });
+}
+
+// Asks the window's handler about a new window. A request that the page may
+// not make by itself, or whose address does not parse, is refused without
+// asking.
+NewWindowResponse ask_new_window(Binding& binding, WebKitNavigationAction* action) {
   WindowState* state = state_of(binding);
   if (state == nullptr || !state->new_window) return NewWindowResponse::Deny;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  if (request == nullptr) return NewWindowResponse::Deny;
+  // The engine names the asking document only in the request's referrer
+  // (its origin, or nothing under a no-referrer policy).
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* referrer = headers != nullptr ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  const detail::NewWindowSource source{state->page_is_local, referrer != nullptr ? referrer : "",
+                                       webkit_navigation_action_is_user_gesture(action) != FALSE};
+  if (!detail::new_window_may_reach_handler(*binding.runtime, source)) return NewWindowResponse::Deny;
+  const char* uri = webkit_uri_request_get_uri(request);
   GUri* parsed = uri != nullptr ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
   if (parsed == nullptr) return NewWindowResponse::Deny;
-  NewWindowRequest request;
+  NewWindowRequest asked;
   char* text = g_uri_to_string(parsed);
-  request.url = text;
+  asked.url = text;
   g_free(text);
-  request.scheme = g_uri_get_scheme(parsed);  // GLib lower-cases it
+  asked.scheme = g_uri_get_scheme(parsed);  // GLib lower-cases it
   g_uri_unref(parsed);
-  return state->new_window(request);
+  return state->new_window(asked);
 }
 
 GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
   auto& binding = *static_cast<Binding*>(data);
   return detail::at_callback_edge(*binding.runtime, static_cast<GtkWidget*>(nullptr), [&]() -> GtkWidget* {
     const bool approved = std::exchange(binding.new_window_approved, false);
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-    if (!approved && ask_new_window(binding, uri) != NewWindowResponse::Allow) return nullptr;
+    if (!approved && ask_new_window(binding, action) != NewWindowResponse::Allow) return nullptr;
     // Allowed: the engine gets a plain window of its own for the page.
     GtkWidget* child = webkit_web_view_new_with_related_view(view);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -153,10 +187,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     const bool link_click = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION;
-    if (link_click && !link_click_for_new_window(action)) return FALSE;
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-    if (ask_new_window(binding, uri) == NewWindowResponse::Allow) {
+    if (link_click && !link_click_for_new_window(action)) {
+      // An address the view cannot show would only put the engine's error
+      // page in place of the front end. The engine does not say which frame
+      // navigates; a frame keeps its page the same way.
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+      if (uri == nullptr || detail::view_can_show(*binding.runtime, uri)) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (ask_new_window(binding, action) == NewWindowResponse::Allow) {
       // Allowed, such a click goes where it points, in this window.
       if (link_click) return FALSE;
       binding.new_window_approved = true;
@@ -209,6 +250,11 @@ void apply_engine_settings(WebKitWebView* view, const WindowSettings& s) {
 #endif
   webkit_settings_set_enable_developer_extras(engine, s.developer_tools.value_or(developer_default) ? TRUE : FALSE);
   webkit_settings_set_enable_javascript(engine, s.scripts_disabled ? FALSE : TRUE);
+  // A voice front end plays and captures sound as soon as it loads; calls
+  // need WebRTC wherever the engine was built with it.
+  webkit_settings_set_media_playback_requires_user_gesture(engine, FALSE);
+  webkit_settings_set_enable_media_stream(engine, TRUE);
+  webkit_settings_set_enable_webrtc(engine, TRUE);
   if (s.transparent_background) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
@@ -265,6 +311,26 @@ void apply_window_settings(GtkWindow* window, WebKitWebView* view, const WindowS
   if (s.zoom_keys) g_signal_connect(window, "key-press-event", G_CALLBACK(on_zoom_key), view);
 }
 
+// The program icon in each of its sizes, for the window manager to choose.
+void apply_window_icons(GtkWindow* window, const std::vector<melvo_context::IconImage>& icons) {
+  GList* pixbufs = nullptr;
+  for (const auto& icon : icons) {
+    if (icon.width == 0 || icon.height == 0 || icon.pixels.size() != std::size_t{icon.width} * icon.height * 4) {
+      continue;
+    }
+    // The constant pixels are straight-alpha RGBA, as GdkPixbuf keeps them.
+    GBytes* bytes = g_bytes_new_static(icon.pixels.data(), icon.pixels.size());
+    pixbufs = g_list_append(pixbufs, gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                               static_cast<int>(icon.width),
+                                                               static_cast<int>(icon.height),
+                                                               static_cast<int>(icon.width * 4)));
+    g_bytes_unref(bytes);
+  }
+  if (pixbufs == nullptr) return;
+  gtk_window_set_icon_list(window, pixbufs);
+  g_list_free_full(pixbufs, g_object_unref);
+}
+
 // The window manager offers only the actions the settings allow.
 void on_realize(GtkWidget* widget, gpointer data) {
   const auto& s = *static_cast<const WindowSettings*>(data);
@@ -297,8 +363,11 @@ std::expected<Window, Error> WindowBuilder::build() && {
   WebKitWebContext* context = detail::create_web_context(runtime, settings_);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   detail::install_page_channel(runtime, label, content);
+  // Sound may play before the user has touched the page.
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content, nullptr));
+                                            content, "website-policies", policies, nullptr));
+  g_object_unref(policies);
   g_object_unref(context);
   g_object_unref(content);
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -310,9 +379,11 @@ std::expected<Window, Error> WindowBuilder::build() && {
   state.view = view;
   state.settings = std::move(settings_);
   state.new_window = std::move(new_window_);
+  state.start_address = *address;
 
   apply_engine_settings(view, state.settings);
   apply_window_settings(window, view, state.settings, app_);
+  apply_window_icons(window, runtime->context.window_icons);
 
   auto* binding = new Binding{runtime, label};
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), binding);
@@ -324,6 +395,9 @@ std::expected<Window, Error> WindowBuilder::build() && {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), binding);
   g_signal_connect(view, "create", G_CALLBACK(on_create), binding);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), binding);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), binding);
+  detail::answer_permission_requests(runtime, view);
+  detail::show_page_notifications(runtime, label, view);
 
   gtk_widget_show(GTK_WIDGET(view));
   if (state.settings.starts_visible) {

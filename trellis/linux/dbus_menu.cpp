@@ -156,11 +156,14 @@ std::shared_ptr<DbusMenu> DbusMenu::create(std::shared_ptr<Runtime> runtime, Men
   return self;
 }
 
-DbusMenu::~DbusMenu() {
-  if (connection_ != nullptr) {
-    g_dbus_connection_unregister_object(connection_, registration_);
-    g_object_unref(connection_);
-  }
+DbusMenu::~DbusMenu() { withdraw(); }
+
+void DbusMenu::withdraw() {
+  if (connection_ == nullptr) return;
+  g_dbus_connection_unregister_object(connection_, registration_);
+  g_object_unref(connection_);
+  connection_ = nullptr;
+  registration_ = 0;
 }
 
 std::expected<void, std::string> DbusMenu::export_on(GDBusConnection* connection, const std::string& path) {
@@ -204,10 +207,6 @@ void DbusMenu::announce_text(int id) {
                                 g_variant_new("(@a(ia{sv})@a(ias))", g_variant_builder_end(&updated),
                                               g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0)),
                                 nullptr);
-  // Hosts that keep a copy of the layout by its revision fetch it again.
-  ++revision_;
-  g_dbus_connection_emit_signal(connection_, nullptr, path_.c_str(), interface_name, "LayoutUpdated",
-                                g_variant_new("(ui)", revision_, 0), nullptr);
 }
 
 void DbusMenu::handle_call(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation) {

@@ -24,8 +24,10 @@ class DbusMenu : public std::enable_shared_from_this<DbusMenu> {
   DbusMenu(const DbusMenu&) = delete;
   DbusMenu& operator=(const DbusMenu&) = delete;
 
-  // Event-loop thread; once per menu.
+  // Event-loop thread; on one connection at a time.
   std::expected<void, std::string> export_on(GDBusConnection* connection, const std::string& path);
+  // Takes the menu off its connection, so that it can go on another.
+  void withdraw();
 
   // For the D-Bus callbacks.
   void handle_call(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
@@ -44,6 +46,8 @@ class DbusMenu : public std::enable_shared_from_this<DbusMenu> {
   GDBusConnection* connection_ = nullptr;
   std::string path_;
   guint registration_ = 0;
+  // The items never change place; a new text is a property change, not a
+  // new layout.
   std::uint32_t revision_ = 1;
 };
 

@@ -29,10 +29,14 @@ namespace trellis {
 
 namespace {
 
-// Hand-overs come from the user's own starts: a few at a time at most, each
-// sent at once.
-constexpr std::size_t max_pending = 16;
-constexpr guint read_time_limit_ms = 5000;
+// Hand-overs come from the user's own starts, each sent at once after its
+// connection. Each connection gets a deadline for its whole message, so a
+// stalled one holds its place only that long; beyond max_pending at a time,
+// further connections wait in the listen queue until a place is free.
+constexpr std::size_t max_pending = 256;
+constexpr guint read_deadline_ms = 2000;
+// When no descriptor is left for a connection: try again after this.
+constexpr guint accept_retry_ms = 100;
 constexpr char acknowledgement = 1;
 
 struct Instance;
@@ -54,16 +58,31 @@ struct Instance {
   int listen_fd = -1;
   std::string socket_path;
   guint accept_watch = 0;
+  guint accept_retry = 0;
   std::list<Incoming> pending;
 
   void close_incoming(Incoming& incoming);
+  void accept_again();
 };
+
+gboolean on_connection(gint, GIOCondition, gpointer data);
+
+void Instance::accept_again() {
+  if (listen_fd < 0 || accept_watch != 0) return;
+  if (accept_retry != 0) {
+    g_source_remove(accept_retry);
+    accept_retry = 0;
+  }
+  accept_watch = g_unix_fd_add(listen_fd, G_IO_IN, on_connection, this);
+}
 
 void Instance::close_incoming(Incoming& incoming) {
   if (incoming.watch != 0) g_source_remove(incoming.watch);
   if (incoming.time_limit != 0) g_source_remove(incoming.time_limit);
   ::close(incoming.fd);
   pending.remove_if([&](const Incoming& other) { return &other == &incoming; });
+  // A place is free for a connection that waits.
+  accept_again();
 }
 
 bool fill_address(sockaddr_un& address, const std::string& path) {
@@ -135,12 +154,25 @@ gboolean on_time_limit(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean on_accept_retry(gpointer data) {
+  auto& instance = *static_cast<Instance*>(data);
+  instance.accept_retry = 0;
+  instance.accept_again();
+  return G_SOURCE_REMOVE;
+}
+
 gboolean on_connection(gint, GIOCondition, gpointer data) {
   auto& instance = *static_cast<Instance*>(data);
-  while (true) {
+  while (instance.pending.size() < max_pending) {
     const int fd = ::accept4(instance.listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) break;
-    if (!same_user(fd) || instance.pending.size() >= max_pending) {
+    if (fd < 0) {
+      if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM) return G_SOURCE_CONTINUE;
+      // The connection stays queued; it is taken when a place is free, or
+      // after a moment.
+      if (instance.pending.empty()) instance.accept_retry = g_timeout_add(accept_retry_ms, on_accept_retry, &instance);
+      break;
+    }
+    if (!same_user(fd)) {
       ::close(fd);
       continue;
     }
@@ -149,9 +181,11 @@ gboolean on_connection(gint, GIOCondition, gpointer data) {
     incoming.fd = fd;
     incoming.watch = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_readable,
                                    &incoming);
-    incoming.time_limit = g_timeout_add(read_time_limit_ms, on_time_limit, &incoming);
+    incoming.time_limit = g_timeout_add(read_deadline_ms, on_time_limit, &incoming);
   }
-  return G_SOURCE_CONTINUE;
+  // Full: the queue keeps the others until close_incoming frees a place.
+  instance.accept_watch = 0;
+  return G_SOURCE_REMOVE;
 }
 
 // This process holds the lock: it receives the hand-overs. Without a socket
@@ -167,12 +201,12 @@ void listen_for_hand_overs(Instance& instance) {
   // folder that is not.
   const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
                      ::chmod(instance.socket_path.c_str(), 0600) == 0;
-  if (!bound || ::listen(fd, static_cast<int>(max_pending)) != 0) {
+  if (!bound || ::listen(fd, SOMAXCONN) != 0) {
     ::close(fd);
     return;
   }
   instance.listen_fd = fd;
-  instance.accept_watch = g_unix_fd_add(fd, G_IO_IN, on_connection, &instance);
+  instance.accept_again();
 }
 
 std::vector<std::string> own_arguments() {
@@ -216,13 +250,16 @@ bool send_all(int fd, std::string_view bytes) {
 void hand_over_to_first(const std::string& socket_path) {
   sockaddr_un address{};
   if (!fill_address(address, socket_path)) return;
+  // Ready before connecting: the running instance gives a connection only
+  // a short while for its message.
+  const std::string message = encode_hand_over(own_working_directory(), own_arguments());
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 || !same_user(fd)) {
     ::close(fd);
     return;
   }
-  if (send_all(fd, encode_hand_over(own_working_directory(), own_arguments()))) {
+  if (send_all(fd, message)) {
     // Until the running instance has handled it, or has gone.
     char answer = 0;
     while (::recv(fd, &answer, 1, 0) < 0 && errno == EINTR) {
@@ -233,7 +270,7 @@ void hand_over_to_first(const std::string& socket_path) {
   end_process(0);
 }
 
-std::expected<void, Error> initialize(Instance& instance, const App& app) {
+std::expected<void, Error> claim(Instance& instance, const App& app) {
   instance.runtime = app.runtime();
   // Without a safe place for the lock every start is an ordinary instance.
   auto folder = user_runtime_dir();
@@ -255,8 +292,11 @@ std::expected<void, Error> initialize(Instance& instance, const App& app) {
 
 void finish(Instance& instance) {
   while (!instance.pending.empty()) instance.close_incoming(instance.pending.front());
+  if (instance.accept_retry != 0) g_source_remove(instance.accept_retry);
+  instance.accept_retry = 0;
   if (instance.listen_fd >= 0) {
-    g_source_remove(instance.accept_watch);
+    if (instance.accept_watch != 0) g_source_remove(instance.accept_watch);
+    instance.accept_watch = 0;
     // Still under the lock, so the socket is ours to remove.
     ::unlink(instance.socket_path.c_str());
     ::close(instance.listen_fd);
@@ -275,7 +315,8 @@ Plugin single_instance_plugin(SecondInstanceHandler handler) {
   instance->handler = std::move(handler);
   Plugin plugin;
   plugin.name = "single-instance";
-  plugin.initialize = [instance](const App& app) { return initialize(*instance, app); };
+  // Before the toolkit: a second start needs no display to hand over.
+  plugin.before_toolkit = [instance](const App& app) { return claim(*instance, app); };
   plugin.on_exit = [instance](const App&) { finish(*instance); };
   return plugin;
 }

@@ -1,5 +1,7 @@
 #include "trellis/linux/status_notifier_item.hpp"
 
+#include <algorithm>
+
 #include "trellis/callback_edge.hpp"
 
 namespace trellis::detail {
@@ -105,16 +107,34 @@ void on_watcher_vanished(GDBusConnection*, const gchar*, gpointer data) {
   at_callback_edge(item->runtime(), [&] { item->watcher_vanished(); });
 }
 
-GDBusConnection* connect_to_session_bus() {
-  // A connection of the item's own, so that every item of the process has
-  // its /StatusNotifierItem.
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (address == nullptr) return nullptr;
-  const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                       G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(address, flags, nullptr, nullptr, nullptr);
-  g_free(address);
-  return connection;
+constexpr auto connection_flags = static_cast<GDBusConnectionFlags>(
+    G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+// After the bus went away: the first try, and the longest wait between two.
+constexpr guint first_retry_ms = 200;
+constexpr guint longest_retry_ms = 3000;
+
+void on_closed(GDBusConnection*, gboolean, GError*, gpointer data) {
+  auto* item = static_cast<StatusNotifierItem*>(data);
+  at_callback_edge(item->runtime(), [&] { item->bus_closed(); });
+}
+
+gboolean on_retry(gpointer data) {
+  auto* item = static_cast<StatusNotifierItem*>(data);
+  at_callback_edge(item->runtime(), [&] { item->connect_again(); });
+  return G_SOURCE_REMOVE;
+}
+
+void on_connected(GObject*, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+  // Cancelled: the item is gone.
+  if (error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    g_error_free(error);
+    return;
+  }
+  if (error != nullptr) g_error_free(error);
+  auto* item = static_cast<StatusNotifierItem*>(data);
+  at_callback_edge(item->runtime(), [&] { item->reconnected(connection); });
 }
 
 }  // namespace
@@ -129,35 +149,103 @@ std::unique_ptr<StatusNotifierItem> StatusNotifierItem::start(std::shared_ptr<Ru
                                                               StatusNotifierLook look,
                                                               std::shared_ptr<DbusMenu> menu) {
   std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(std::move(runtime), std::move(look), menu));
-  GDBusConnection* connection = connect_to_session_bus();
-  if (connection == nullptr) return item;
-
-  item->registration_ = g_dbus_connection_register_object(connection, item_path, interface_info(), &vtable,
-                                                          item.get(), nullptr, nullptr);
-  if (item->registration_ == 0 || (menu && !menu->export_on(connection, menu_path))) {
-    // Nothing else uses this fresh connection's paths; left half-exported
-    // the host would show a broken item, so none at all.
-    if (item->registration_ != 0) g_dbus_connection_unregister_object(connection, item->registration_);
-    item->registration_ = 0;
+  // Resolved once: a bus that comes back comes back where it was, and an
+  // address that launches a bus is not launched again and again.
+  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (address == nullptr) return item;
+  item->address_ = address;
+  g_free(address);
+  // A connection of the item's own, so that every item of the process has
+  // its /StatusNotifierItem.
+  GDBusConnection* connection =
+      g_dbus_connection_new_for_address_sync(item->address_.c_str(), connection_flags, nullptr, nullptr, nullptr);
+  if (connection == nullptr) {
+    item->retry_later();
+  } else if (!item->attach(connection)) {
     g_object_unref(connection);
-    return item;
   }
-  item->connection_ = connection;
-  item->owner_ = g_bus_own_name_on_connection(connection, item->bus_name_.c_str(),
-                                              G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, on_name_acquired, nullptr,
-                                              item.get(), nullptr);
-  item->watch_ = g_bus_watch_name_on_connection(connection, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                on_watcher_appeared, on_watcher_vanished, item.get(), nullptr);
   return item;
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
+  if (retry_ != 0) g_source_remove(retry_);
+  if (connecting_ != nullptr) {
+    g_cancellable_cancel(connecting_);
+    g_object_unref(connecting_);
+  }
   if (connection_ == nullptr) return;
+  GDBusConnection* connection = G_DBUS_CONNECTION(g_object_ref(connection_));
+  detach();
+  // The last answers and the release of the name reach the bus before the
+  // process may end.
+  g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+  g_dbus_connection_close_sync(connection, nullptr, nullptr);
+  g_object_unref(connection);
+}
+
+bool StatusNotifierItem::attach(GDBusConnection* connection) {
+  registration_ = g_dbus_connection_register_object(connection, item_path, interface_info(), &vtable, this, nullptr,
+                                                    nullptr);
+  if (registration_ == 0 || (menu_ && !menu_->export_on(connection, menu_path))) {
+    // Nothing else uses this fresh connection's paths; left half-exported
+    // the host would show a broken item, so none at all.
+    if (registration_ != 0) g_dbus_connection_unregister_object(connection, registration_);
+    registration_ = 0;
+    return false;
+  }
+  connection_ = connection;
+  closed_handler_ = g_signal_connect(connection, "closed", G_CALLBACK(on_closed), this);
+  owner_ = g_bus_own_name_on_connection(connection, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+                                        on_name_acquired, nullptr, this, nullptr);
+  watch_ = g_bus_watch_name_on_connection(connection, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                          on_watcher_appeared, on_watcher_vanished, this, nullptr);
+  return true;
+}
+
+void StatusNotifierItem::detach() {
+  g_signal_handler_disconnect(connection_, closed_handler_);
   g_bus_unwatch_name(watch_);
   g_bus_unown_name(owner_);
   g_dbus_connection_unregister_object(connection_, registration_);
-  g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+  if (menu_) menu_->withdraw();
   g_object_unref(connection_);
+  connection_ = nullptr;
+  closed_handler_ = 0;
+  watch_ = 0;
+  owner_ = 0;
+  registration_ = 0;
+  name_owned_ = false;
+  watcher_present_ = false;
+}
+
+void StatusNotifierItem::bus_closed() {
+  if (connection_ == nullptr) return;
+  detach();
+  retry_delay_ms_ = 0;
+  retry_later();
+}
+
+void StatusNotifierItem::retry_later() {
+  retry_delay_ms_ = retry_delay_ms_ == 0 ? first_retry_ms : std::min(retry_delay_ms_ * 2, longest_retry_ms);
+  retry_ = g_timeout_add(retry_delay_ms_, on_retry, this);
+}
+
+void StatusNotifierItem::connect_again() {
+  retry_ = 0;
+  connecting_ = g_cancellable_new();
+  g_dbus_connection_new_for_address(address_.c_str(), connection_flags, nullptr, connecting_, on_connected, this);
+}
+
+void StatusNotifierItem::reconnected(GDBusConnection* connection) {
+  g_object_unref(connecting_);
+  connecting_ = nullptr;
+  if (connection == nullptr) {
+    retry_later();
+  } else if (!attach(connection)) {
+    g_object_unref(connection);
+  } else {
+    retry_delay_ms_ = 0;
+  }
 }
 
 GVariant* StatusNotifierItem::property(const char* name) const {

@@ -3,7 +3,9 @@
 // org.kde.StatusNotifierItem at /StatusNotifierItem on a connection of its
 // own to the session bus, under the name
 // "org.kde.StatusNotifierItem-<identifier>", with its menu at /MenuBar. It
-// registers with the org.kde.StatusNotifierWatcher whenever one appears.
+// registers with the org.kde.StatusNotifierWatcher whenever one appears, and
+// when the bus goes away (a session bus restarted) it connects again as soon
+// as a bus answers at the same address.
 #include <gio/gio.h>
 
 #include <memory>
@@ -24,10 +26,13 @@ struct StatusNotifierLook {
 
 class StatusNotifierItem {
  public:
-  // Event-loop thread. Without a reachable session bus the item exists but
-  // is on no bus, as on a desktop without a tray.
+  // Event-loop thread. Without a session bus address the item exists but is
+  // on no bus, as on a desktop without a tray; with one that does not answer
+  // yet it keeps trying.
   static std::unique_ptr<StatusNotifierItem> start(std::shared_ptr<Runtime> runtime, StatusNotifierLook look,
                                                    std::shared_ptr<DbusMenu> menu);
+  // Leaves the bus: what is queued for it (an answer to the host) is sent
+  // first.
   ~StatusNotifierItem();
   StatusNotifierItem(const StatusNotifierItem&) = delete;
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
@@ -40,17 +45,29 @@ class StatusNotifierItem {
   void name_acquired();
   void watcher_appeared();
   void watcher_vanished();
+  void bus_closed();
+  void reconnected(GDBusConnection* connection);
+  void connect_again();
   [[nodiscard]] Runtime& runtime() const noexcept { return *runtime_; }
 
  private:
   StatusNotifierItem(std::shared_ptr<Runtime> runtime, StatusNotifierLook look, std::shared_ptr<DbusMenu> menu);
   void register_with_watcher();
+  // Puts the item and its menu on connection; false when it cannot.
+  bool attach(GDBusConnection* connection);
+  void detach();
+  void retry_later();
 
   std::shared_ptr<Runtime> runtime_;
   StatusNotifierLook look_;
   std::shared_ptr<DbusMenu> menu_;
   std::string bus_name_;
+  std::string address_;
   GDBusConnection* connection_ = nullptr;
+  gulong closed_handler_ = 0;
+  GCancellable* connecting_ = nullptr;
+  guint retry_ = 0;
+  guint retry_delay_ms_ = 0;
   guint registration_ = 0;
   guint owner_ = 0;
   guint watch_ = 0;

@@ -3,10 +3,10 @@
 #include <X11/XKBlib.h>
 
 #include <cerrno>
-#include <future>
 #include <utility>
 
 #include "trellis/error.hpp"
+#include "trellis/loop_call.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/linux/shortcut_keysym.hpp"
 #include "trellis/linux/x11_error_trap.hpp"
@@ -41,35 +41,14 @@ X11GlobalShortcut::X11GlobalShortcut(std::weak_ptr<Runtime> runtime, ShortcutHan
 }
 
 std::expected<void, std::string> X11GlobalShortcut::register_shortcut(const Shortcut& shortcut) {
-  return on_loop([self = shared_from_this(), shortcut] { return self->grab(shortcut); });
+  return call_on_loop(runtime_, [self = shared_from_this(), shortcut] { return self->grab(shortcut); });
 }
 
 std::expected<void, std::string> X11GlobalShortcut::unregister_shortcut(const Shortcut& shortcut) {
-  return on_loop([self = shared_from_this(), shortcut] { return self->ungrab(shortcut); });
+  return call_on_loop(runtime_, [self = shared_from_this(), shortcut] { return self->ungrab(shortcut); });
 }
 
-bool X11GlobalShortcut::is_registered(const Shortcut& shortcut) const {
-  std::lock_guard lock(registry_mutex_);
-  const auto it = registry_.find(shortcut.id);
-  return it != registry_.end() && it->second.shortcut == shortcut;
-}
-
-std::expected<void, std::string> X11GlobalShortcut::on_loop(
-    std::function<std::expected<void, std::string>()> work) const {
-  auto runtime = runtime_.lock();
-  if (!runtime) return std::unexpected(std::string(send_failed_text));
-  // Only the task holds the promise: a task dropped unrun breaks it, and
-  // the waiting caller learns that instead of waiting for ever.
-  auto reply = std::make_shared<std::promise<std::expected<void, std::string>>>();
-  auto answer = reply->get_future();
-  auto task = [reply = std::move(reply), work = std::move(work)] { reply->set_value(work()); };
-  if (!App(std::move(runtime)).run_on_loop(std::move(task))) return std::unexpected(std::string(send_failed_text));
-  try {
-    return answer.get();
-  } catch (const std::future_error&) {
-    return std::unexpected(std::string(shortcut_reply_lost_text));
-  }
-}
+bool X11GlobalShortcut::is_registered(const Shortcut& shortcut) const { return registry_.is_registered(shortcut); }
 
 std::expected<void, std::string> X11GlobalShortcut::grab(const Shortcut& shortcut) {
   if (display_ == nullptr) return std::unexpected(no_x11_display_message());
@@ -86,8 +65,8 @@ std::expected<void, std::string> X11GlobalShortcut::grab(const Shortcut& shortcu
   {
     // The server silently lets a client grab its own combination again, so
     // this program's own grabs are checked here. Two keys can share a keysym.
-    std::lock_guard lock(registry_mutex_);
-    for (const auto& [id, other] : registry_) {
+    std::lock_guard lock(registry_.mutex);
+    for (const auto& [id, other] : registry_.entries) {
       if (id == shortcut.id || (other.keycode == keycode && other.modifiers == entry.modifiers)) {
         return std::unexpected(already_registered(shortcut));
       }
@@ -104,8 +83,8 @@ std::expected<void, std::string> X11GlobalShortcut::grab(const Shortcut& shortcu
     trap.sync();
     return std::unexpected(code == BadAccess ? already_registered(shortcut) : x11_error_message(display_, code));
   }
-  std::lock_guard lock(registry_mutex_);
-  registry_.insert_or_assign(shortcut.id, std::move(entry));
+  std::lock_guard lock(registry_.mutex);
+  registry_.entries.insert_or_assign(shortcut.id, std::move(entry));
   return {};
 }
 
@@ -113,25 +92,25 @@ std::expected<void, std::string> X11GlobalShortcut::ungrab(const Shortcut& short
   if (display_ == nullptr) return std::unexpected(unregister_failed(shortcut));
   Grab entry;
   {
-    std::lock_guard lock(registry_mutex_);
-    const auto it = registry_.find(shortcut.id);
-    if (it == registry_.end()) return std::unexpected(unregister_failed(shortcut));
+    std::lock_guard lock(registry_.mutex);
+    const auto it = registry_.entries.find(shortcut.id);
+    if (it == registry_.entries.end()) return std::unexpected(unregister_failed(shortcut));
     entry = it->second;
   }
   const ::Window root = DefaultRootWindow(display_);
   X11ErrorTrap trap(display_);
   for (unsigned variant : entry.lock_variants) XUngrabKey(display_, static_cast<int>(entry.keycode), entry.modifiers | variant, root);
   if (trap.sync() != 0) return std::unexpected(unregister_failed(shortcut));
-  std::lock_guard lock(registry_mutex_);
-  registry_.erase(shortcut.id);
+  std::lock_guard lock(registry_.mutex);
+  registry_.entries.erase(shortcut.id);
   return {};
 }
 
 bool X11GlobalShortcut::handle_key_event(const XKeyEvent& event) {
   const unsigned keycode = event.keycode;
-  std::unique_lock lock(registry_mutex_);
+  std::unique_lock lock(registry_.mutex);
   if (event.type == KeyRelease) {
-    for (const auto& [id, entry] : registry_) {
+    for (const auto& [id, entry] : registry_.entries) {
       if (entry.keycode != keycode) continue;
       presses_.release(keycode);
       return true;
@@ -140,7 +119,7 @@ bool X11GlobalShortcut::handle_key_event(const XKeyEvent& event) {
   }
   if (event.type != KeyPress) return false;
   const Grab* match = nullptr;
-  for (const auto& [id, entry] : registry_) {
+  for (const auto& [id, entry] : registry_.entries) {
     if (entry.keycode == keycode && (event.state & modifier_bits & ~entry.lock_bits) == entry.modifiers) {
       match = &entry;
       break;
@@ -168,12 +147,7 @@ void X11GlobalShortcut::watch_press(const Shortcut& shortcut, unsigned keycode, 
 }
 
 void X11GlobalShortcut::deliver(std::uint32_t id, ShortcutState state) {
-  std::lock_guard lock(registry_mutex_);
-  const auto it = registry_.find(id);
-  if (it == registry_.end()) return;  // unregistered meanwhile
-  auto runtime = runtime_.lock();
-  if (!runtime) return;
-  handler_(App(std::move(runtime)), it->second.shortcut, {id, state});
+  registry_.deliver(runtime_, handler_, id, state);
 }
 
 }  // namespace trellis::detail

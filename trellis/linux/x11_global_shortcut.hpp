@@ -16,6 +16,7 @@
 
 #include "trellis/global_shortcut.hpp"
 #include "trellis/linux/x11_key_presses.hpp"
+#include "trellis/shortcut_registry.hpp"
 
 namespace trellis::detail {
 
@@ -44,8 +45,6 @@ class X11GlobalShortcut final : public ShortcutRegistrar, public std::enable_sha
     std::vector<unsigned> lock_variants;  // grabbed: modifiers | each of these
   };
 
-  // Runs work on the event-loop thread and waits for its answer.
-  std::expected<void, std::string> on_loop(std::function<std::expected<void, std::string>()> work) const;
   std::expected<void, std::string> grab(const Shortcut& shortcut);
   std::expected<void, std::string> ungrab(const Shortcut& shortcut);
   void watch_press(const Shortcut& shortcut, unsigned keycode, std::uint64_t seen);
@@ -56,10 +55,7 @@ class X11GlobalShortcut final : public ShortcutRegistrar, public std::enable_sha
   Display* display_;
   std::string display_name_;
 
-  // Held while a press or release is delivered; changed only after the
-  // server accepted the change.
-  mutable std::mutex registry_mutex_;
-  std::map<std::uint32_t, Grab> registry_;
+  ShortcutRegistry<Grab> registry_;
 
   X11KeyPresses presses_;
 };

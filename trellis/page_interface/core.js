@@ -23,6 +23,8 @@ const MapType = Map;
 const mapGet = Map.prototype.get;
 const mapSet = Map.prototype.set;
 const mapDelete = Map.prototype.delete;
+const mapForEach = Map.prototype.forEach;
+const addListener = window.addEventListener.bind(window);
 const toText = String;
 
 function invoke(command, args) {
@@ -39,18 +41,30 @@ function invoke(command, args) {
     }
     // Written by hand, so that no toJSON of the page ever sees the key.
     const message = '{"key":"' + key + '","cmd":' + stringify(toText(command)) + "," + body + "}";
-    return then.call(post(message), function (reply) {
-      const answer = parse(reply);
-      if (answer.ok) return answer.value;
-      throw answer.error;
-    });
+    return then.call(post(message), undefined, failed);
   } catch (error) {
     return reject(error);
   }
 }
 
+// A success arrives as the value itself; an error as the engine's error
+// whose message is the JSON text of the program's error value.
+function failed(error) {
+  let value;
+  try {
+    value = parse(error.message);
+  } catch (unreadable) {
+    throw error;
+  }
+  throw value;
+}
+
 const callbacks = new MapType();
 let nextCallback = 1;
+// The listen calls in force, by handler id. The program forgets a page's
+// listeners when another document replaces it; a page that comes back from
+// the back/forward cache tells it again.
+const listening = new MapType();
 
 function transformCallback(callback) {
   const id = nextCallback++;
@@ -60,13 +74,16 @@ function transformCallback(callback) {
 
 function unlisten(event, eventId) {
   mapDelete.call(callbacks, eventId);
+  mapDelete.call(listening, eventId);
   return invoke("plugin:event|unlisten", { event: event, eventId: eventId });
 }
 
 function listen(event, callback, options) {
   const id = transformCallback(callback);
   const target = options && options.target !== undefined ? options.target : { kind: "Any" };
-  return then.call(invoke("plugin:event|listen", { event: event, target: target, handler: id }), function (eventId) {
+  const args = { event: event, target: target, handler: id };
+  mapSet.call(listening, id, args);
+  return then.call(invoke("plugin:event|listen", args), function (eventId) {
     return function () {
       return unlisten(event, eventId);
     };
@@ -81,6 +98,17 @@ function emitTo(target, event, payload) {
   const to = typeof target === "string" ? { kind: "AnyLabel", label: target } : target;
   return then.call(invoke("plugin:event|emit_to", { target: to, event: event, payload: payload }), function () {});
 }
+
+addListener(
+  "pageshow",
+  function (event) {
+    if (!event.persisted) return;
+    mapForEach.call(listening, function (args) {
+      then.call(invoke("plugin:event|listen", args), undefined, function () {});
+    });
+  },
+  true,
+);
 
 // The program delivers events through this one entry.
 defineProperty(window, "__TRELLIS_DELIVER__", {

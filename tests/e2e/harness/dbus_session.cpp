@@ -10,7 +10,18 @@
 
 namespace e2e {
 
-DbusSession::DbusSession() {
+DbusSession::DbusSession() : address_("unix:path=" + folder_.path() + "/bus") { launch(); }
+
+DbusSession::~DbusSession() { end(); }
+
+void DbusSession::restart() {
+  end();
+  launch();
+}
+
+void DbusSession::launch() {
+  // A socket left by a killed daemon would keep the new one from listening.
+  ::unlink((folder_.path() + "/bus").c_str());
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
   daemon_ = fork();
@@ -22,21 +33,25 @@ DbusSession::DbusSession() {
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
     const std::string print = "--print-address=" + std::to_string(fds[1]);
-    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", print.c_str(),
+    const std::string address = "--address=" + address_;
+    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", address.c_str(), print.c_str(),
            static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
   // The daemon prints its address once it listens.
+  std::string printed;
   char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') address_ += c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') printed += c;
   close(fds[0]);
-  if (address_.empty()) throw std::runtime_error("dbus-daemon did not start");
+  if (printed.empty()) throw std::runtime_error("dbus-daemon did not start");
 }
 
-DbusSession::~DbusSession() {
-  kill(daemon_, SIGTERM);
+void DbusSession::end() {
+  if (daemon_ < 0) return;
+  kill(daemon_, SIGKILL);
   waitpid(daemon_, nullptr, 0);
+  daemon_ = -1;
 }
 
 }  // namespace e2e

@@ -1,8 +1,12 @@
 #pragma once
-// A private D-Bus session bus for one test, as a desktop session has one.
+// A private D-Bus session bus for one test, as a desktop session has one. It
+// listens on a socket of its own folder, so that it can be restarted at the
+// same address, as a session's bus is after a crash.
 #include <sys/types.h>
 
 #include <string>
+
+#include "tests/e2e/harness/process.hpp"
 
 namespace e2e {
 
@@ -16,7 +20,15 @@ class DbusSession {
   // For DBUS_SESSION_BUS_ADDRESS.
   [[nodiscard]] const std::string& address() const { return address_; }
 
+  // Kills the daemon, every connection with it, and starts a new one at the
+  // same address.
+  void restart();
+
  private:
+  void launch();
+  void end();
+
+  TempDir folder_;
   pid_t daemon_ = -1;
   std::string address_;
 };

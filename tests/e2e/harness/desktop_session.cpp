@@ -12,11 +12,12 @@ DesktopSession::DesktopSession(DesktopOptions options)
   front_end.set_test_script(options_.page_steps);
 }
 
-MelvoApp& DesktopSession::start(std::vector<std::string> args) {
+MelvoApp& DesktopSession::start(std::vector<std::string> args, const std::map<std::string, std::string>& extra) {
   auto env = options_.env;
   env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
   // This desktop has no accessibility bus for GTK to look for.
   env.try_emplace("NO_AT_BRIDGE", "1");
+  for (const auto& [name, value] : extra) env[name] = value;
   starts_.push_back(std::make_unique<MelvoApp>(x.display(), home, env, std::move(args)));
   return *starts_.back();
 }

@@ -30,8 +30,9 @@ class DesktopSession {
   explicit DesktopSession(DesktopOptions options = {});
 
   // Starts the program in this desktop and home; it lives until the session
-  // ends or it exits.
-  MelvoApp& start(std::vector<std::string> args = {});
+  // ends or it exits. env is added for this start only (an empty value
+  // unsets).
+  MelvoApp& start(std::vector<std::string> args = {}, const std::map<std::string, std::string>& env = {});
   // The main window of the first start, once its page has loaded.
   Window main_window();
 

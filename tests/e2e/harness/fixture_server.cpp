@@ -55,6 +55,9 @@ FixtureServer::FixtureServer(std::string host, int port, Mode mode) : mode_(mode
   if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 64) != 0) {
     throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port) + ": " + std::strerror(errno));
   }
+  socklen_t length = sizeof address;
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+  port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { serve(); });
 }
 

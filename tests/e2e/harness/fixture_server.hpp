@@ -23,11 +23,13 @@ class FixtureServer {
  public:
   enum class Mode { Serve, AcceptAndHang };
 
+  // Port 0 takes a free port.
   FixtureServer(std::string host, int port, Mode mode = Mode::Serve);
   ~FixtureServer();
   FixtureServer(const FixtureServer&) = delete;
   FixtureServer& operator=(const FixtureServer&) = delete;
 
+  [[nodiscard]] int port() const { return port_; }
   void set_test_script(std::string script);
   // Served for / and /index.html in place of the fixture's page, for a
   // benchmark that needs a page of nothing but its own script; empty restores
@@ -49,6 +51,7 @@ class FixtureServer {
   void handle(int client);
 
   int listener_ = -1;
+  int port_ = 0;
   std::atomic<Mode> mode_;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;

@@ -69,6 +69,56 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
+namespace {
+
+// Parent and command name of every process, from /proc.
+struct ProcessEntry {
+  pid_t pid = 0;
+  pid_t parent = 0;
+  std::string name;
+};
+
+std::vector<ProcessEntry> all_processes() {
+  std::vector<ProcessEntry> entries;
+  for (const auto& dir : std::filesystem::directory_iterator("/proc")) {
+    const std::string base = dir.path().filename().string();
+    if (base.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_file(dir.path().string() + "/stat");
+    // pid (name) state parent ...: the name may hold spaces and brackets.
+    const auto open = stat.find('(');
+    const auto close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    ProcessEntry entry;
+    entry.pid = std::stoi(base);
+    entry.name = stat.substr(open + 1, close - open - 1);
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    rest >> state >> entry.parent;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::vector<pid_t> page_processes(pid_t program) {
+  const auto entries = all_processes();
+  std::vector<pid_t> under{program};
+  std::vector<pid_t> found;
+  for (std::size_t at = 0; at < under.size(); ++at) {
+    for (const auto& entry : entries) {
+      if (entry.parent != under[at]) continue;
+      under.push_back(entry.pid);
+      const std::string command_line = read_file("/proc/" + std::to_string(entry.pid) + "/cmdline");
+      if (entry.name == "WebKitWebProces" ||
+          (entry.name.starts_with("QtWebEngine") && command_line.find("--type=renderer") != std::string::npos)) {
+        found.push_back(entry.pid);
+      }
+    }
+  }
+  return found;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "melvo-e2e-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

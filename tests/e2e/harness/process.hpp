@@ -20,6 +20,10 @@ std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds timeout);
 
 std::string read_file(const std::string& path);
 
+// The processes under program that render its pages (the web engine's web
+// or renderer processes), found by their names and command lines.
+std::vector<pid_t> page_processes(pid_t program);
+
 // A fresh folder under the temporary folder, removed with the object.
 class TempDir {
  public:

@@ -324,4 +324,18 @@ std::optional<std::string> StatusNotifierWatcher::activate(const std::string& it
   return std::nullopt;
 }
 
+bool StatusNotifierWatcher::on_bus(const std::string& name) {
+  std::string failure;
+  GVariant* answer = call(bus_->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "NameHasOwner", g_variant_new("(s)", name.c_str()), &failure);
+  if (answer == nullptr) {
+    ADD_FAILURE() << "NameHasOwner " << name << ": " << failure;
+    return false;
+  }
+  gboolean owned = FALSE;
+  g_variant_get(answer, "(b)", &owned);
+  g_variant_unref(answer);
+  return owned != FALSE;
+}
+
 }  // namespace e2e

@@ -60,6 +60,8 @@ class StatusNotifierWatcher {
   // The D-Bus error's text, or nothing when the call succeeded.
   std::optional<std::string> click(const std::string& item, std::int32_t id);
   std::optional<std::string> activate(const std::string& item);
+  // Whether some connection owns that bus name now.
+  bool on_bus(const std::string& name);
 
   std::optional<LabelChange> wait_for_label_change(std::chrono::milliseconds timeout, std::size_t index = 0);
   [[nodiscard]] std::vector<LabelChange> label_changes() const;

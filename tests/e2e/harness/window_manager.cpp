@@ -94,6 +94,33 @@ void request_close(Display* display, Window window) {
   send_to_root(display, window, "_NET_CLOSE_WINDOW", CurrentTime, 2 /* from a pager or taskbar */);
 }
 
+std::vector<WindowIcon> window_icons(Display* display, Window window) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<WindowIcon> icons;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1L << 24, False,
+                         XA_CARDINAL, &actual, &format, &count, &after, &data) != Success ||
+      data == nullptr) {
+    return icons;
+  }
+  // Width, height, then the rows; Xlib hands 32-bit items over as longs.
+  const auto* longs = reinterpret_cast<const unsigned long*>(data);
+  for (unsigned long at = 0; format == 32 && at + 2 <= count;) {
+    WindowIcon icon{static_cast<int>(longs[at]), static_cast<int>(longs[at + 1]), {}};
+    const unsigned long pixels = static_cast<unsigned long>(icon.width) * static_cast<unsigned long>(icon.height);
+    at += 2;
+    if (at + pixels > count) break;
+    for (unsigned long i = 0; i < pixels; ++i) icon.argb.push_back(static_cast<std::uint32_t>(longs[at + i]));
+    at += pixels;
+    icons.push_back(std::move(icon));
+  }
+  XFree(data);
+  return icons;
+}
+
 void request_minimize(Display* display, Window window) {
   send_to_root(display, window, "WM_CHANGE_STATE", IconicState, 0);
 }

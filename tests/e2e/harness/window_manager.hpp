@@ -3,6 +3,7 @@
 // root window's properties (EWMH and ICCCM).
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,14 @@ std::vector<Window> windows_titled(Display* display, const std::string& title);
 // WM_STATE: 1 normal, 3 minimized (iconic); nothing when withdrawn (hidden).
 std::optional<long> wm_state(Display* display, Window window);
 Window active_window(Display* display);
+
+// _NET_WM_ICON: the window's pictures, each pixel as 0xAARRGGBB.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+};
+std::vector<WindowIcon> window_icons(Display* display, Window window);
 
 // As the close button does: the window manager asks the program to close it.
 void request_close(Display* display, Window window);
