@@ -5,6 +5,7 @@
 #include "trellis/app_steps.hpp"
 #include "trellis/callback_edge.hpp"
 #include "trellis/main_top.hpp"
+#include "trellis/page_channel.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/window.hpp"
 
@@ -70,6 +71,16 @@ void App::exit(int code) const {
 }
 
 namespace detail {
+
+std::shared_ptr<Runtime> new_runtime(melvo_context::AppContext context, StateMap state, Hooks hooks) {
+  auto runtime = std::make_shared<Runtime>();
+  runtime->context = std::move(context);
+  runtime->state = std::move(state);
+  runtime->hooks = std::move(hooks);
+  runtime->loop_thread = std::this_thread::get_id();
+  runtime->page_key = make_page_channel_key();
+  return runtime;
+}
 
 void finish_run(const App& app) {
   auto& runtime = *app.runtime();

@@ -2,11 +2,18 @@
 // The steps of building and running an application that every backend takes
 // alike, around its own toolkit's start and loop.
 #include <expected>
+#include <memory>
 
+#include "context/app_context.hpp"
 #include "trellis/app.hpp"
+#include "trellis/builder.hpp"
 #include "trellis/error.hpp"
 
 namespace trellis::detail {
+
+// The runtime of an application being built on this thread, which becomes
+// its event-loop thread, with a fresh page-channel key.
+std::shared_ptr<Runtime> new_runtime(melvo_context::AppContext context, StateMap state, Hooks hooks);
 
 // Runs the plugins' steps before the toolkit starts, in the order they were
 // added. A backend calls it before it starts its toolkit.

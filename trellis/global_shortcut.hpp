@@ -23,9 +23,10 @@ struct ShortcutEvent {
   ShortcutState state;
 };
 
-// Called on the event-loop thread for presses and on the facility's key-watch
-// threads for releases, with the facility's registry lock held: it must not
-// call back into the facility.
+// Called with the facility's registry lock held, so it must not call back
+// into the facility; presses and releases reach it in the order in which
+// they happened. On X11 both come on the event-loop thread; a facility may
+// deliver from threads of its own, so the handler must not assume the loop.
 using ShortcutHandler = std::function<void(const App&, const Shortcut&, ShortcutEvent)>;
 
 // What registers shortcuts with the system. The work runs on the event-loop

@@ -18,10 +18,12 @@ namespace {
 
 using nlohmann::json;
 
-std::string wrap_core_script(std::string_view script, const std::string& key) {
-  std::string text = "(function (key) {\n";
+std::string wrap_core_script(std::string_view script, const std::string& key, std::string_view transport) {
+  std::string text = "(function (key, post) {\n";
   text += script;
-  text += "\n})(\"" + key + "\");";
+  text += "\n})(\"" + key + "\", (function (key) {\n";
+  text += transport;
+  text += "\n})(\"" + key + "\"));";
   return text;
 }
 
@@ -63,13 +65,13 @@ std::string make_page_channel_key() {
   return key;
 }
 
-std::vector<std::string> page_interface_sources(const Runtime& runtime) {
+std::vector<std::string> page_interface_sources(const Runtime& runtime, std::string_view transport) {
   std::vector<std::string> sources;
   const auto& scripts = runtime.context.page_interface_scripts;
   if (!scripts) return sources;
   bool first = true;
   for (std::string_view script : *scripts) {
-    if (!script.empty()) sources.push_back(first ? wrap_core_script(script, runtime.page_key) : wrap_script(script));
+    if (!script.empty()) sources.push_back(first ? wrap_core_script(script, runtime.page_key, transport) : wrap_script(script));
     first = false;
   }
   return sources;

@@ -19,8 +19,9 @@ namespace trellis::detail {
 std::string make_page_channel_key();
 
 // The page interface scripts to run at the start of every top-level page, in
-// order; the first one receives the key.
-std::vector<std::string> page_interface_sources(const Runtime& runtime);
+// order; the first one receives the key and the engine's transport: the body
+// of a function of `key` that returns the post function (see core.js).
+std::vector<std::string> page_interface_sources(const Runtime& runtime, std::string_view transport);
 
 // One call as the page sent it, once its key has been checked.
 struct PageCall {

@@ -14,8 +14,9 @@ void emit_shortcut_event(KisayolHaritasi& table, const trellis::Shortcut& shortc
                                   [&](const KisayolGirdisi& entry) { return entry.kisayol == shortcut; });
   if (match == entries->end()) return;
   const KisayolOlayi olay{match->ad, state == trellis::ShortcutState::Pressed ? "Pressed" : "Released"};
-  // Still under the lock: a release on a watch thread and a re-registration
-  // on the loop must not cross between the lookup and the emit.
+  // Still under the lock: a release delivered from another thread and a
+  // re-registration on the loop must not cross between the lookup and the
+  // emit.
   emit("kisayol", write_json(olay));
 }
 

@@ -6,8 +6,8 @@
 
 namespace melvo_lib {
 
-// Called with the facility's registry lock held, on the event-loop thread
-// for presses and on a key-watch thread for releases.
+// Called with the facility's registry lock held, from the thread the
+// facility delivers on (the event-loop thread on X11).
 void handle_shortcut(const trellis::App& app, const trellis::Shortcut& shortcut, trellis::ShortcutEvent event);
 
 }  // namespace melvo_lib

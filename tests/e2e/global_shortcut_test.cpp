@@ -2,9 +2,11 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
 #include <X11/keysym.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 
 #include "tests/e2e/harness/desktop_session.hpp"
@@ -68,10 +70,21 @@ struct ShortcutDesktop {
     return json::parse(*body);
   }
 
+  // Hands the page a step to run. The page runs a script once its polling
+  // has seen the one before: fetched for its script tag and polled once.
+  void run_on_page(const std::string& script) {
+    const auto fetched = [&] {
+      int seen = 0;
+      for (const auto& request : desktop.front_end.requests()) seen += request.path == "/test-script.js" ? 1 : 0;
+      return seen >= 2;
+    };
+    if (!e2e::eventually(fetched, 10s)) ADD_FAILURE() << "the page does not fetch its steps";
+    desktop.front_end.set_test_script(script);
+  }
+
   // Has the page set its shortcuts again, and returns the answer.
   json set_again(const json& kisayollar) {
-    desktop.front_end.set_test_script("// step " + std::to_string(answers) + "\nkisayolPaneli.ayarla(" +
-                                      kisayollar.dump() + ");");
+    run_on_page("// step " + std::to_string(answers) + "\nkisayolPaneli.ayarla(" + kisayollar.dump() + ");");
     return next_answer();
   }
 
@@ -291,6 +304,100 @@ TEST(GlobalShortcut, TextsAndKeysThatCannotBeShortcutsGetRecordsAndTheRestWorks)
   EXPECT_EQ(d.events(2),
             (Events{R"({"ad":"kulaklik","durum":"Pressed"})", R"({"ad":"kulaklik","durum":"Released"})"}));
   EXPECT_FALSE(d.melvo->wait_for_exit(10ms)) << d.melvo->output();
+}
+
+// The X connections that a process holds, as the server counts them.
+int x_connections_of(Display* display, pid_t pid) {
+  XResClientIdSpec every{0, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* ids = nullptr;
+  if (XResQueryClientIds(display, 1, &every, &count, &ids) != Success) {
+    ADD_FAILURE() << "the X server does not tell its clients' processes";
+    return -1;
+  }
+  int held = 0;
+  for (long i = 0; i < count; ++i) {
+    if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID && XResGetClientPid(&ids[i]) == pid) ++held;
+  }
+  XResClientIdsDestroy(count, ids);
+  return held;
+}
+
+TEST(GlobalShortcut, PressesOpenNoXConnections) {
+  ShortcutDesktop d(usual);
+  ASSERT_EQ(d.answer, all_registered) << d.melvo->output();
+  d.press({"F9"});
+  d.release({"F9"});
+  (void)d.events(2);
+  const int before = x_connections_of(d.keys.get(), d.melvo->pid());
+  ASSERT_GT(before, 0);
+
+  // Three presses held at once, each watched until its key is up. F9 goes
+  // first: while its grab holds the keyboard, the others still reach the
+  // program.
+  d.press({"F9", "Control_L", "Shift_L", "a", "b"});
+  (void)d.events(5);
+  EXPECT_EQ(x_connections_of(d.keys.get(), d.melvo->pid()), before);
+  d.release({"b", "a", "Shift_L", "Control_L", "F9"});
+  EXPECT_EQ(d.events(8).size(), 8u);
+
+  // A flood of taps, each watched on a thread of its own.
+  for (int i = 0; i < 300; ++i) {
+    d.press({"F9"});
+    d.release({"F9"});
+  }
+  EXPECT_EQ(x_connections_of(d.keys.get(), d.melvo->pid()), before);
+  EXPECT_EQ(d.events(8 + 600).size(), 608u);
+  EXPECT_EQ(x_connections_of(d.keys.get(), d.melvo->pid()), before);
+}
+
+// Holds of random length with random gaps, while the page keeps the channel
+// busy with calls: one "Pressed" and one "Released" per hold, in turn. Holds
+// longer than the server's repeat delay make it repeat the key meanwhile.
+TEST(GlobalShortcut, PressesAndReleasesAlternateUnderLoad) {
+  ShortcutDesktop d(usual);
+  ASSERT_EQ(d.answer, all_registered) << d.melvo->output();
+  // The page numbers its events itself: its reports can overtake each other.
+  d.run_on_page(R"js(// busy
+(() => {
+  let n = 0;
+  window.__TRELLIS__.event
+    .listen("kisayol", (event) => report("sirali", [n++, event.payload.ad, event.payload.durum]))
+    .then(() => report("sirali-dinleniyor", true));
+  const busy = async () => {
+    for (;;) await window.__TRELLIS__.core.invoke("plugin:app|version");
+  };
+  for (let i = 0; i < 16; ++i) busy();
+})();
+)js");
+  ASSERT_TRUE(d.desktop.front_end.wait_for_report("sirali-dinleniyor", 10s)) << d.melvo->output();
+
+  constexpr int holds = 60;
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> hold_ms(250, 950);
+  std::uniform_int_distribution<int> gap_ms(100, 400);
+  for (int i = 0; i < holds; ++i) {
+    d.press({"Control_L", "Shift_L", "a"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms(random)));
+    d.release({"a", "Shift_L", "Control_L"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms(random)));
+  }
+
+  (void)d.desktop.front_end.wait_for_report("sirali", 10s, 2 * holds - 1);
+  std::this_thread::sleep_for(500ms);
+  // One letter an event, in the page's order: P a "Pressed" of ptt, R a
+  // "Released" of ptt, ? anything else or a number that never came.
+  const auto reports = d.desktop.front_end.reports("sirali");
+  std::string in_order(reports.size(), '?');
+  for (const auto& body : reports) {
+    const json event = json::parse(body);
+    const auto n = event[0].get<std::size_t>();
+    const bool ptt = event[1] == "ptt";
+    if (n < in_order.size() && ptt) in_order[n] = event[2] == "Pressed" ? 'P' : event[2] == "Released" ? 'R' : '?';
+  }
+  std::string expected;
+  for (int i = 0; i < holds; ++i) expected += "PR";
+  EXPECT_EQ(in_order, expected);
 }
 
 }  // namespace

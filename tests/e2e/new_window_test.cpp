@@ -45,14 +45,17 @@ std::vector<std::string> opened(const e2e::TempDir& home) {
 // (bottom half). The page reports each click and whether window.open was
 // refused.
 constexpr const char* requests = R"js(
-const refused = [window.open("https://example.com/a?b=1#c") === null];
+// Refused is no window at all, or one that is closed at once where the
+// engine hands the page a window before the program has decided.
+const isRefused = (w) => new Promise((resolve) => setTimeout(() => resolve(w === null || w.closed), 500));
+const refused = [isRefused(window.open("https://example.com/a?b=1#c"))];
 const clicked = ["HTTP://EXAMPLE.ORG/Up", "mailto:someone@example.com", "tel:+901234", "melvo://localhost/hata",
                  "about:blank", ""];
 const pad = document.createElement("div");
 pad.style = "position:fixed; inset:0; background:#36c";
 document.body.appendChild(pad);
 pad.addEventListener("click", () => {
-  refused.push(window.open(clicked[refused.length - 1]) === null);
+  refused.push(isRefused(window.open(clicked[refused.length - 1])));
   if (refused.length <= clicked.length) return report("opened-" + refused.length, true);
   pad.remove();
   for (const [href, target, top] of [["https://example.com/link?from=click", "_blank", "0"],
@@ -64,7 +67,7 @@ pad.addEventListener("click", () => {
     link.style = "position:fixed; left:0; right:0; height:50%; display:block; top:" + top;
     document.body.appendChild(link);
   }
-  report("links", refused);
+  Promise.all(refused).then((all) => report("links", all));
 });
 report("ready", true);
 // Tells the test that this page is still the one shown.

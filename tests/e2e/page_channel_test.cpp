@@ -170,7 +170,19 @@ TEST(PageChannel, PagesOfAnyOtherOriginAreRefusedEverything) {
 TEST(PageChannel, ACallWithoutThisRunsKeyIsNeverAnswered) {
   Session session(R"js(
     (async () => {
-      const post = (m) => window.webkit.messageHandlers.trellis.postMessage(m);
+      // Straight to the engine's end of the channel, past the page
+      // interface; settles when any answer comes back.
+      const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.trellis;
+      let raw = 0;
+      const post = handler ? (m) => handler.postMessage(m) : (m) => new Promise((resolve) => {
+        const transport = qt.webChannelTransport, id = 1000000 + ++raw, previous = transport.onmessage;
+        transport.onmessage = (message) => {
+          const data = JSON.parse(message.data);
+          if ((data.type === 10 && data.id === id && data.data) || (data.type === 1 && data.args[0] === id)) resolve();
+          previous.call(transport, message);
+        };
+        transport.send(JSON.stringify({type: 6, object: "trellis", method: "post", args: [m, location.href, id], id}));
+      });
       const within = (promise, ms) => Promise.race([promise.then(() => "answered", () => "answered"),
                                                      new Promise((r) => setTimeout(() => r("no answer"), ms))]);
       await report("wrong-key", await within(post(JSON.stringify({key: "0123", cmd: "plugin:app|version", args: {}})), 1500));
@@ -194,7 +206,12 @@ TEST(PageChannel, ACallWithoutThisRunsKeyIsNeverAnswered) {
   EXPECT_EQ(session.report("no-key"), "no answer");
   EXPECT_EQ(session.report("not-text"), "no answer");
   EXPECT_EQ(session.report("garbage"), "no answer");
-  EXPECT_EQ(session.report("many"), json::parse(R"({"held": [], "later": ["value undefined"]})"));
+  // An engine that keeps nothing for an unanswered call (Qt WebEngine's web
+  // channel) leaves every one of them unanswered.
+  const json many = session.report("many");
+  EXPECT_TRUE(many == json::parse(R"({"held": [], "later": ["value undefined"]})") ||
+              many == json::parse(R"({"held": [], "later": []})"))
+      << many;
   EXPECT_EQ(session.report("after"), "0.1.0");
 }
 

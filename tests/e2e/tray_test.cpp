@@ -139,13 +139,21 @@ if (location.search === "?second") {
   auto item = desktop.watcher->wait_for_registration(20s);
   ASSERT_TRUE(item);
   ASSERT_TRUE(desktop.front_end.wait_for_report("listening", 20s)) << melvo.output();
-  ASSERT_TRUE(desktop.front_end.wait_for_report("restored", 20s)) << melvo.output();
-  EXPECT_EQ(desktop.front_end.reports("listening").size(), 1u) << "the first page was loaded again";
+  // An engine without a back/forward cache (Qt WebEngine's Chromium here)
+  // loads the first page again instead; its new listener must be reached.
+  ASSERT_TRUE(e2e::eventually([&] { return !desktop.front_end.reports("restored").empty() ||
+                                           desktop.front_end.reports("listening").size() > 1; }, 20s))
+      << melvo.output();
+  const bool restored = !desktop.front_end.reports("restored").empty();
+  if (restored) {
+    EXPECT_EQ(desktop.front_end.reports("listening").size(), 1u) << "the first page was loaded again";
+  }
 
   EXPECT_EQ(desktop.watcher->click(*item, 2), std::nullopt);
   auto payload = desktop.front_end.wait_for_report("kisayol", 5s);
-  ASSERT_TRUE(payload) << "the restored page's listener got nothing";
+  ASSERT_TRUE(payload) << "the page's listener got nothing";
   EXPECT_EQ(json::parse(*payload), json({{"ad", "mik"}, {"durum", "Pressed"}}));
+  if (!restored) GTEST_SKIP() << "this engine keeps no page in a back/forward cache: it loaded the page again";
 }
 
 TEST(Tray, CikEndsTheProgramWithExitCode0AlsoWhileTheWindowIsHidden) {

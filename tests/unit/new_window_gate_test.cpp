@@ -19,10 +19,12 @@ TEST(NewWindowGate, TheProgramsOwnPageAsksFreelyAnyOtherOnlyWithTheUsersGesture)
   const Case cases[] = {
       {"the front end, after an asynchronous step", true, "https://melvo.example/", false, true},
       {"the front end, its full address", true, "https://melvo.example/index.html?x=1", false, true},
+      {"the front end, its origin alone", true, "https://melvo.example", false, true},
       {"the front end, clicked", true, "https://melvo.example/", true, true},
       {"a frame of the front end's origin", true, "https://melvo.example/frame.html", false, true},
       {"the program's own scheme", true, "melvo://localhost/hata", false, true},
       {"a frame of another origin", true, "https://ads.example/", false, false},
+      {"a frame of another origin, its origin alone", true, "https://ads.example", false, false},
       {"a frame of another origin, clicked", true, "https://ads.example/", true, true},
       {"the same host on another port", true, "https://melvo.example:8443/", false, false},
       {"the same host without https", true, "http://melvo.example/", false, false},

@@ -7,16 +7,11 @@
 #include "trellis/gtk/window_facts.hpp"
 #include "trellis/linux/exit_on_signals.hpp"
 #include "trellis/linux/glib_loop.hpp"
-#include "trellis/page_channel.hpp"
 
 namespace trellis {
 
 std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
-  auto runtime = std::make_shared<detail::Runtime>();
-  runtime->context = std::move(context);
-  runtime->state = std::move(state_);
-  runtime->hooks = std::move(hooks_);
-  runtime->loop_thread = std::this_thread::get_id();
+  auto runtime = detail::new_runtime(std::move(context), std::move(state_), std::move(hooks_));
   runtime->engine = std::make_shared<detail::Engine>();
   runtime->engine->loop = g_main_loop_new(nullptr, FALSE);
   detail::drive_with_glib(*runtime, runtime->engine->loop);
@@ -31,7 +26,6 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
                                  (display != nullptr ? display : "(DISPLAY is not set)")});
   }
   detail::attach_gtk_windows(*runtime);
-  runtime->page_key = detail::make_page_channel_key();
 
   const auto& settings = runtime->context.settings;
   if (settings.app_name) g_set_application_name(settings.app_name->c_str());

@@ -9,6 +9,13 @@ namespace {
 
 constexpr const char* handler_name = "trellis";
 
+// The page's end of the channel: WebKit's script message handler with a
+// reply, whose postMessage returns a Promise of the answer.
+constexpr const char* transport_source = R"js(
+const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.trellis;
+return handler ? handler.postMessage.bind(handler) : undefined;
+)js";
+
 struct ChannelBinding {
   std::shared_ptr<Runtime> runtime;
   std::string label;
@@ -89,7 +96,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 
 void install_page_channel(const std::shared_ptr<Runtime>& runtime, const std::string& label,
                           WebKitUserContentManager* content) {
-  for (const auto& source : page_interface_sources(*runtime)) add_user_script(content, source);
+  for (const auto& source : page_interface_sources(*runtime, transport_source)) add_user_script(content, source);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, handler_name, nullptr);
   auto* binding = new ChannelBinding{runtime, label};
   g_signal_connect_data(content, "script-message-with-reply-received::trellis", G_CALLBACK(on_message), binding,

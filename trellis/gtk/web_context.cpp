@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include "trellis/callback_edge.hpp"
+#include "trellis/linux/engine_data_folders.hpp"
 #include "trellis/gtk/downloads.hpp"
 #include "trellis/web_permission.hpp"
 
@@ -93,14 +94,6 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 }  // namespace
-
-EngineDataFolders engine_data_folders(const melvo_context::WindowSettings& settings, const std::string& app_id) {
-  if (settings.engine_data_folder) {
-    const std::string& base = *settings.engine_data_folder;
-    return {base, base + "/cache"};
-  }
-  return {std::string(g_get_user_data_dir()) + "/" + app_id, std::string(g_get_user_cache_dir()) + "/" + app_id};
-}
 
 WebKitWebContext* create_web_context(const std::shared_ptr<Runtime>& runtime,
                                      const melvo_context::WindowSettings& settings) {

@@ -10,14 +10,6 @@
 
 namespace trellis::detail {
 
-// The folders of the engine's data: the settings' folder, or one named after
-// the application's identifier in the user's XDG data and cache folders.
-struct EngineDataFolders {
-  std::string data;
-  std::string cache;
-};
-EngineDataFolders engine_data_folders(const melvo_context::WindowSettings& settings, const std::string& app_id);
-
 // A new reference; the caller owns it.
 WebKitWebContext* create_web_context(const std::shared_ptr<Runtime>& runtime,
                                      const melvo_context::WindowSettings& settings);

@@ -3,24 +3,11 @@
 #include <gdk/gdkx.h>
 
 #include "trellis/gtk/engine.hpp"
+#include "trellis/loop_window.hpp"
 
 namespace trellis {
 
-namespace {
-
-// Runs op on the window's state, on the event-loop thread; a window that no
-// longer exists is left alone.
-template <class Op>
-std::expected<void, Error> with_window(const App& app, const std::string& label, Op op) {
-  auto runtime = app.runtime();
-  return app.run_on_loop([runtime, label, op] {
-    auto& windows = runtime->engine->windows;
-    auto it = windows.find(label);
-    if (it != windows.end()) op(it->second);
-  });
-}
-
-}  // namespace
+using detail::with_window;
 
 std::expected<void, Error> Window::show() const {
   return with_window(app_, label_, [](detail::WindowState& w) {

@@ -8,6 +8,7 @@
 #include "trellis/gtk/page_notifications.hpp"
 #include "trellis/gtk/permission_requests.hpp"
 #include "trellis/gtk/web_context.hpp"
+#include "trellis/window_build_steps.hpp"
 #include "trellis/new_window_gate.hpp"
 #include "trellis/view_can_show.hpp"
 
@@ -30,21 +31,6 @@ WindowState* state_of(Binding& binding) {
   auto& windows = binding.runtime->engine->windows;
   auto it = windows.find(binding.label);
   return it == windows.end() ? nullptr : &it->second;
-}
-
-std::expected<std::string, Error> start_address(const App& app, const WindowSettings& settings) {
-  if (settings.start_page.kind == melvo_context::StartPage::Kind::Address) return settings.start_page.text;
-  const std::string base(app.settings().build.front_end_url.buffer());
-  GError* error = nullptr;
-  char* resolved = g_uri_resolve_relative(base.c_str(), settings.start_page.text.c_str(), G_URI_FLAGS_NONE, &error);
-  if (resolved == nullptr) {
-    std::string text = "invalid start page \"" + settings.start_page.text + "\": " + error->message;
-    g_error_free(error);
-    return std::unexpected(Error{std::move(text)});
-  }
-  std::string address = resolved;
-  g_free(resolved);
-  return address;
 }
 
 void emit_window_event(Binding& binding, WindowEvent& event) {
@@ -344,20 +330,10 @@ void on_realize(GtkWidget* widget, gpointer data) {
 
 }  // namespace
 
-std::expected<WindowBuilder, Error> WindowBuilder::from_settings(App app, WindowSettings settings) {
-  if (settings.window_label.empty()) return std::unexpected(Error{"a window needs a label"});
-  if (auto address = start_address(app, settings); !address) return std::unexpected(address.error());
-  return WindowBuilder(std::move(app), std::move(settings));
-}
-
 std::expected<Window, Error> WindowBuilder::build() && {
   auto runtime = app_.runtime();
   const std::string label = settings_.window_label;
-  if (!app_.on_loop_thread()) return std::unexpected(Error{"windows are built on the event-loop thread"});
-  if (runtime->window_labels.contains(label)) {
-    return std::unexpected(Error{"a window with label `" + label + "` already exists"});
-  }
-  auto address = start_address(app_, settings_);
+  auto address = detail::prepare_window(app_, settings_);
   if (!address) return std::unexpected(address.error());
 
   WebKitWebContext* context = detail::create_web_context(runtime, settings_);

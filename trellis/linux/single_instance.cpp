@@ -5,6 +5,7 @@
 // A later start that finds the lock held connects, sends its hand-over, waits
 // for the acknowledgement and ends with exit code 0.
 #include "trellis/single_instance.hpp"
+#include "trellis/single_instance_claim.hpp"
 
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -310,15 +311,14 @@ void finish(Instance& instance) {
 
 }  // namespace
 
-Plugin single_instance_plugin(SecondInstanceHandler handler) {
+namespace detail {
+
+SingleInstanceSteps single_instance_steps(SecondInstanceHandler handler) {
   auto instance = std::make_shared<Instance>();
   instance->handler = std::move(handler);
-  Plugin plugin;
-  plugin.name = "single-instance";
-  // Before the toolkit: a second start needs no display to hand over.
-  plugin.before_toolkit = [instance](const App& app) { return claim(*instance, app); };
-  plugin.on_exit = [instance](const App&) { finish(*instance); };
-  return plugin;
+  return {[instance](const App& app) { return claim(*instance, app); }, [instance] { finish(*instance); }};
 }
+
+}  // namespace detail
 
 }  // namespace trellis

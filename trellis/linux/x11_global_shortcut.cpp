@@ -3,6 +3,7 @@
 #include <X11/XKBlib.h>
 
 #include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "trellis/error.hpp"
@@ -10,7 +11,6 @@
 #include "trellis/runtime.hpp"
 #include "trellis/linux/shortcut_keysym.hpp"
 #include "trellis/linux/x11_error_trap.hpp"
-#include "trellis/linux/x11_key_watch.hpp"
 #include "trellis/linux/x11_modifier_masks.hpp"
 #include "trellis/thread.hpp"
 
@@ -27,14 +27,17 @@ std::string unregister_failed(const Shortcut& shortcut) { return "Failed to unre
 }  // namespace
 
 std::string no_x11_display_message() {
-  return "Operation not supported: global shortcuts need an X11 display (X11 or XWayland) (os error " +
-         std::to_string(ENOTSUP) + ")";
+  return std::system_category().message(ENOTSUP) + " (os error " + std::to_string(ENOTSUP) + ")";
 }
 
-X11GlobalShortcut::X11GlobalShortcut(std::weak_ptr<Runtime> runtime, ShortcutHandler handler, Display* display)
-    : runtime_(std::move(runtime)), handler_(std::move(handler)), display_(display) {
+X11GlobalShortcut::X11GlobalShortcut(std::weak_ptr<Runtime> runtime, ShortcutHandler handler, Display* display,
+                                     KeyDownQuery key_down, std::function<void()> wake)
+    : runtime_(std::move(runtime)),
+      handler_(std::move(handler)),
+      display_(display),
+      key_down_(std::move(key_down)),
+      wake_(std::move(wake)) {
   if (display_ == nullptr) return;
-  display_name_ = DisplayString(display_);
   // Held keys then repeat as presses without releases in between, which is
   // how repeats are told from new presses.
   XkbSetDetectableAutoRepeat(display_, True, nullptr);
@@ -106,48 +109,81 @@ std::expected<void, std::string> X11GlobalShortcut::ungrab(const Shortcut& short
   return {};
 }
 
-bool X11GlobalShortcut::handle_key_event(const XKeyEvent& event) {
-  const unsigned keycode = event.keycode;
-  std::unique_lock lock(registry_.mutex);
-  if (event.type == KeyRelease) {
-    for (const auto& [id, entry] : registry_.entries) {
-      if (entry.keycode != keycode) continue;
-      presses_.release(keycode);
-      return true;
+bool X11GlobalShortcut::has_work() const {
+  return display_ != nullptr && (XQLength(display_) > 0 || presses_.pending());
+}
+
+void X11GlobalShortcut::dispatch() {
+  if (display_ == nullptr) return;
+  read_events();
+  deliver(presses_.due());
+  if (!presses_.pending()) return;
+  // A watch is over while the stream still has its key down. Whatever the
+  // server sent before the key went up is in once this round trip is back:
+  // repeats still on their way are read as repeats, and a release that is
+  // not among them went elsewhere.
+  XSync(display_, False);
+  read_events();
+  deliver(presses_.caught_up());
+}
+
+void X11GlobalShortcut::read_events() {
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == KeyPress || event.type == KeyRelease) {
+      handle_key_event(event.xkey);
+    } else if (event.type == MappingNotify) {
+      XRefreshKeyboardMapping(&event.xmapping);
     }
-    return false;
   }
-  if (event.type != KeyPress) return false;
-  const Grab* match = nullptr;
+}
+
+void X11GlobalShortcut::handle_key_event(const XKeyEvent& event) {
+  const unsigned keycode = event.keycode;
+  std::lock_guard lock(registry_.mutex);
+  if (event.type == KeyRelease) {
+    deliver_locked(presses_.release(keycode));
+    return;
+  }
+  std::optional<std::uint32_t> match;
   for (const auto& [id, entry] : registry_.entries) {
     if (entry.keycode == keycode && (event.state & modifier_bits & ~entry.lock_bits) == entry.modifiers) {
-      match = &entry;
+      match = id;
       break;
     }
   }
-  if (match == nullptr) return false;
-  if (!presses_.press(keycode)) return true;  // a held key repeating
-  const std::uint64_t seen = presses_.count(keycode);
-  const Shortcut shortcut = match->shortcut;
-  if (auto runtime = runtime_.lock()) handler_(App(std::move(runtime)), shortcut, {shortcut.id, ShortcutState::Pressed});
-  lock.unlock();
-  watch_press(shortcut, keycode, seen);
-  return true;
+  const auto deliveries = presses_.press(keycode, match);
+  deliver_locked(deliveries);
+  if (!deliveries.empty() && deliveries.back().state == ShortcutState::Pressed) {
+    watch_press(keycode, deliveries.back().id, presses_.count(keycode));
+  }
 }
 
-void X11GlobalShortcut::watch_press(const Shortcut& shortcut, unsigned keycode, std::uint64_t seen) {
-  auto watch = spawn({"shortcut-watch", 0}, [self = shared_from_this(), id = shortcut.id, keycode, seen] {
-    watch_key_until_up(self->display_name_, keycode, self->presses_, seen);
-    self->deliver(id, ShortcutState::Released);
+void X11GlobalShortcut::watch_press(unsigned keycode, std::uint32_t id, std::uint64_t seen) {
+  auto watch = spawn({"shortcut-watch", 0}, [self = shared_from_this(), keycode, id, seen] {
+    watch_key_until_up(self->key_down_, keycode, id, self->presses_, seen);
+    if (self->wake_) self->wake_();
   });
   if (watch) return;  // detached: nobody waits for it
-  // Without a watch the press would never end.
-  presses_.release(keycode);
-  deliver(shortcut.id, ShortcutState::Released);
+  // Without a watch the press would never end; dispatch hands it on.
+  presses_.end(keycode, id);
 }
 
-void X11GlobalShortcut::deliver(std::uint32_t id, ShortcutState state) {
-  registry_.deliver(runtime_, handler_, id, state);
+void X11GlobalShortcut::deliver(const std::vector<KeyDelivery>& deliveries) {
+  if (deliveries.empty()) return;
+  std::lock_guard lock(registry_.mutex);
+  deliver_locked(deliveries);
+}
+
+void X11GlobalShortcut::deliver_locked(const std::vector<KeyDelivery>& deliveries) {
+  for (const KeyDelivery& delivery : deliveries) {
+    const auto it = registry_.entries.find(delivery.id);
+    if (it == registry_.entries.end()) continue;  // unregistered meanwhile
+    auto runtime = runtime_.lock();
+    if (!runtime) return;
+    handler_(App(std::move(runtime)), it->second.shortcut, {delivery.id, delivery.state});
+  }
 }
 
 }  // namespace trellis::detail

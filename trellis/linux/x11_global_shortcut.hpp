@@ -1,21 +1,20 @@
 #pragma once
-// Global shortcuts on X11: key grabs on the root window of the event loop's
-// own connection. Presses arrive there and are delivered on the event-loop
-// thread; each press is then watched on a thread of its own until its main
-// key is up, and that thread delivers the release.
+// Global shortcuts on X11: key grabs on the root window of an X connection of
+// the facility's own, read on the event-loop thread. Each new press is watched
+// on a thread of its own until its main key is up; every press and release
+// is delivered on the event-loop thread, in the order of X11KeyPresses.
 #include <X11/Xlib.h>
 
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "trellis/global_shortcut.hpp"
 #include "trellis/linux/x11_key_presses.hpp"
+#include "trellis/linux/x11_key_watch.hpp"
 #include "trellis/shortcut_registry.hpp"
 
 namespace trellis::detail {
@@ -24,17 +23,22 @@ struct Runtime;
 
 class X11GlobalShortcut final : public ShortcutRegistrar, public std::enable_shared_from_this<X11GlobalShortcut> {
  public:
-  // display: the event loop's X connection; null when the display is not
-  // X11, and every registration then fails.
-  X11GlobalShortcut(std::weak_ptr<Runtime> runtime, ShortcutHandler handler, Display* display);
+  // display: the facility's connection, used on the event-loop thread only;
+  // null when there is no X11 display, and every registration then fails.
+  // key_down: what the key watches ask, from their threads. wake: called from
+  // a watch's thread when its press is over, to have dispatch run.
+  X11GlobalShortcut(std::weak_ptr<Runtime> runtime, ShortcutHandler handler, Display* display, KeyDownQuery key_down,
+                    std::function<void()> wake);
 
   std::expected<void, std::string> register_shortcut(const Shortcut& shortcut) override;
   std::expected<void, std::string> unregister_shortcut(const Shortcut& shortcut) override;
   [[nodiscard]] bool is_registered(const Shortcut& shortcut) const override;
 
-  // A key event of the root window, on the event-loop thread. True when it
-  // belongs to a registered shortcut.
-  bool handle_key_event(const XKeyEvent& event);
+  // Event-loop thread: whether dispatch has something to do.
+  [[nodiscard]] bool has_work() const;
+  // Event-loop thread: reads the connection's events and delivers the
+  // presses and the releases that are due.
+  void dispatch();
 
  private:
   struct Grab {
@@ -47,21 +51,25 @@ class X11GlobalShortcut final : public ShortcutRegistrar, public std::enable_sha
 
   std::expected<void, std::string> grab(const Shortcut& shortcut);
   std::expected<void, std::string> ungrab(const Shortcut& shortcut);
-  void watch_press(const Shortcut& shortcut, unsigned keycode, std::uint64_t seen);
-  void deliver(std::uint32_t id, ShortcutState state);
+  void read_events();
+  void handle_key_event(const XKeyEvent& event);
+  void watch_press(unsigned keycode, std::uint32_t id, std::uint64_t seen);
+  void deliver(const std::vector<KeyDelivery>& deliveries);
+  void deliver_locked(const std::vector<KeyDelivery>& deliveries);
 
   std::weak_ptr<Runtime> runtime_;
   ShortcutHandler handler_;
   Display* display_;
-  std::string display_name_;
+  KeyDownQuery key_down_;
+  std::function<void()> wake_;
 
   ShortcutRegistry<Grab> registry_;
 
   X11KeyPresses presses_;
 };
 
-// Why registration fails on a display that is not X11, in the form of the
-// system's errors: the description of ENOTSUP with the reason, the code.
+// Why registration fails without an X11 display, in the form of the system's
+// errors: the system's description of ENOTSUP, then the code.
 std::string no_x11_display_message();
 
 }  // namespace trellis::detail

@@ -2,19 +2,20 @@
 
 namespace trellis::detail {
 
-bool X11KeyPresses::press(unsigned keycode) {
-  if (keycode >= keycodes) return false;
+std::vector<KeyDelivery> X11KeyPresses::press(unsigned keycode, std::optional<std::uint32_t> id) {
   std::lock_guard lock(mutex_);
-  if (down_[keycode]) return false;
+  auto deliveries = take_due_locked();
+  if (keycode >= keycodes || !id || down_[keycode]) return deliveries;
   down_[keycode] = true;
   ++count_[keycode];
-  return true;
+  deliveries.push_back({*id, ShortcutState::Pressed});
+  return deliveries;
 }
 
-void X11KeyPresses::release(unsigned keycode) {
-  if (keycode >= keycodes) return;
+std::vector<KeyDelivery> X11KeyPresses::release(unsigned keycode) {
   std::lock_guard lock(mutex_);
-  down_[keycode] = false;
+  if (keycode < keycodes) down_[keycode] = false;
+  return take_due_locked();
 }
 
 std::uint64_t X11KeyPresses::count(unsigned keycode) const {
@@ -23,17 +24,47 @@ std::uint64_t X11KeyPresses::count(unsigned keycode) const {
   return count_[keycode];
 }
 
-bool X11KeyPresses::end_unless_pressed_since(unsigned keycode, std::uint64_t& seen) {
+bool X11KeyPresses::end_unless_pressed_since(unsigned keycode, std::uint32_t id, std::uint64_t& seen) {
   if (keycode >= keycodes) return true;
   std::lock_guard lock(mutex_);
   if (count_[keycode] != seen) {
     seen = count_[keycode];
     return false;
   }
-  // The server's release may never reach us (the grab ended with another
-  // key): without this the next real press would pass for a repeat.
-  down_[keycode] = false;
+  ended_.push_back({keycode, id});
   return true;
+}
+
+void X11KeyPresses::end(unsigned keycode, std::uint32_t id) {
+  if (keycode >= keycodes) return;
+  std::lock_guard lock(mutex_);
+  ended_.push_back({keycode, id});
+}
+
+std::vector<KeyDelivery> X11KeyPresses::due() {
+  std::lock_guard lock(mutex_);
+  return take_due_locked();
+}
+
+bool X11KeyPresses::pending() const {
+  std::lock_guard lock(mutex_);
+  return !ended_.empty();
+}
+
+std::vector<KeyDelivery> X11KeyPresses::caught_up() {
+  std::lock_guard lock(mutex_);
+  for (const Ended& watch : ended_) down_[watch.keycode] = false;
+  return take_due_locked();
+}
+
+std::vector<KeyDelivery> X11KeyPresses::take_due_locked() {
+  std::vector<KeyDelivery> deliveries;
+  std::erase_if(ended_, [&](const Ended& watch) {
+    if (down_[watch.keycode]) return false;
+    deliveries.push_back({watch.id, ShortcutState::Released});
+    return true;
+  });
+  return deliveries;
 }
 
 }  // namespace trellis::detail

@@ -1,31 +1,24 @@
 #include "trellis/linux/x11_key_watch.hpp"
 
-#include <X11/Xlib.h>
-
 #include <thread>
 
 namespace trellis::detail {
 
-void watch_key_until_up(const std::string& display_name, unsigned keycode, X11KeyPresses& presses,
+void watch_key_until_up(const KeyDownQuery& key_down, unsigned keycode, std::uint32_t id, X11KeyPresses& presses,
                         std::uint64_t seen, std::chrono::milliseconds interval) {
-  Display* display = XOpenDisplay(display_name.c_str());
-  if (display == nullptr) {
-    // No way to watch: end the press now rather than never.
-    presses.release(keycode);
-    return;
-  }
   for (;;) {
-    char keys[32] = {};
-    XQueryKeymap(display, keys);
-    const bool down = (static_cast<unsigned char>(keys[keycode / 8 % 32]) & (1u << (keycode % 8))) != 0;
-    if (down) {
+    const std::optional<bool> down = key_down(keycode);
+    if (!down) {
+      presses.end(keycode, id);
+      return;
+    }
+    if (*down) {
       seen = presses.count(keycode);
-    } else if (presses.end_unless_pressed_since(keycode, seen)) {
-      break;
+    } else if (presses.end_unless_pressed_since(keycode, id, seen)) {
+      return;
     }
     std::this_thread::sleep_for(interval);
   }
-  XCloseDisplay(display);
 }
 
 }  // namespace trellis::detail

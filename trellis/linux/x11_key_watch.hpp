@@ -1,8 +1,9 @@
 #pragma once
-// Watches one press of a key until it is up, on an X connection of its own.
+// Watches one press of a key until it is up.
 #include <chrono>
 #include <cstdint>
-#include <string>
+#include <functional>
+#include <optional>
 
 #include "trellis/linux/x11_key_presses.hpp"
 
@@ -10,11 +11,14 @@ namespace trellis::detail {
 
 inline constexpr std::chrono::milliseconds key_watch_interval{50};
 
+// Whether the key is down now; none when the keyboard cannot be asked.
+using KeyDownQuery = std::function<std::optional<bool>(unsigned keycode)>;
+
 // Asks for the key's state at once and then every interval, for as long as
-// it is down or was pressed again since the previous query. seen is the
-// press count that includes the press being watched. Returns when the key is
-// up; at once when the display cannot be opened.
-void watch_key_until_up(const std::string& display_name, unsigned keycode, X11KeyPresses& presses,
+// it is down or was pressed again since the previous query; then the watch of
+// press id is over. seen is the press count that includes the press being
+// watched. A keyboard that cannot be asked ends the watch at once.
+void watch_key_until_up(const KeyDownQuery& key_down, unsigned keycode, std::uint32_t id, X11KeyPresses& presses,
                         std::uint64_t seen, std::chrono::milliseconds interval = key_watch_interval);
 
 }  // namespace trellis::detail

@@ -1,15 +1,15 @@
 // The page interface: one global object through which a page calls the
 // program and listens to its events. The platform runs this at the start of
 // every top-level page, wrapped in a function that receives the page-channel
-// key of this run as `key`; the key never leaves this closure except inside
-// the calls this script builds itself.
+// key of this run as `key` and its engine's transport as `post`: post(text)
+// sends one call and returns a Promise of the answer's value, rejected with
+// an Error whose message is the JSON text of the program's error value; post
+// is undefined where the page has no channel. The key never leaves this closure
+// except inside the calls this script builds itself.
 "use strict";
-if (window.__TRELLIS__ !== undefined) return;
-const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.trellis;
-if (!handler) return;
+if (window.__TRELLIS__ !== undefined || typeof post !== "function") return;
 
 // Taken now, before any script of the page can replace them.
-const post = handler.postMessage.bind(handler);
 const stringify = JSON.stringify;
 const parse = JSON.parse;
 const arrayFrom = Array.from;

@@ -5,6 +5,7 @@
 // that window, which answers once the handler has run, and ends with exit
 // code 0; without the window it goes on as an ordinary instance.
 #include "trellis/single_instance.hpp"
+#include "trellis/single_instance_claim.hpp"
 
 #include <windows.h>
 
@@ -113,7 +114,7 @@ void hand_over_to_first(const std::wstring& class_name, const std::wstring& wind
   end_process(0);
 }
 
-std::expected<void, Error> initialize(Instance& instance, const App& app) {
+std::expected<void, Error> claim(Instance& instance, const App& app) {
   instance.runtime = app.runtime();
   const std::wstring base = detail::to_wide(app.settings().app_id);
   const std::wstring class_name = base + L"-sic";
@@ -146,14 +147,14 @@ void finish(Instance& instance) {
 
 }  // namespace
 
-Plugin single_instance_plugin(SecondInstanceHandler handler) {
+namespace detail {
+
+SingleInstanceSteps single_instance_steps(SecondInstanceHandler handler) {
   auto instance = std::make_shared<Instance>();
   instance->handler = std::move(handler);
-  Plugin plugin;
-  plugin.name = "single-instance";
-  plugin.initialize = [instance](const App& app) { return initialize(*instance, app); };
-  plugin.on_exit = [instance](const App&) { finish(*instance); };
-  return plugin;
+  return {[instance](const App& app) { return claim(*instance, app); }, [instance] { finish(*instance); }};
 }
+
+}  // namespace detail
 
 }  // namespace trellis

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -33,6 +34,10 @@ std::map<std::string, std::string> MelvoApp::environment(const std::string& disp
       // No session bus unless a test brings one: GLib must not launch its own.
       {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/runtime/no-bus"},
       {"WAYLAND_DISPLAY", ""},
+      // The tests run as root, and Chromium's sandbox refuses to start as
+      // root: the Qt backend's engine is told so here, in the tests' own
+      // environment; the program never turns its sandbox off by itself.
+      {"QTWEBENGINE_DISABLE_SANDBOX", getuid() == 0 ? "1" : ""},
   };
 }
 

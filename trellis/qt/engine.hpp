@@ -1,0 +1,45 @@
+#pragma once
+// The Qt backend's own objects behind the runtime: the application object,
+// the engine's profiles and the windows with their web views. Event-loop
+// thread only.
+#include <QApplication>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "trellis/runtime.hpp"
+#include "trellis/window_builder.hpp"
+
+class QWebEngineProfile;
+
+namespace trellis::detail {
+
+class WindowView;
+class WebPage;
+
+struct WindowState {
+  WindowView* view = nullptr;  // the top-level widget; owns its page
+  WebPage* page = nullptr;
+  melvo_context::WindowSettings settings;
+  NewWindowHandler new_window;
+};
+
+struct Engine {
+  std::unique_ptr<QApplication> application;
+  // One profile per data folder, kept until the process ends: pages must
+  // never outlive theirs. The empty key is the private one.
+  std::map<std::string, QWebEngineProfile*> profiles;
+  std::map<std::string, WindowState> windows;
+  // The loop has ended and the engine is being let go of.
+  bool closing = false;
+};
+
+// After the loop: the windows, then the profiles, then the application, so
+// that the engine writes out the data it keeps (a page's storage) before the
+// process ends.
+void close_engine(Runtime& runtime);
+
+[[nodiscard]] inline Engine& engine_of(Runtime& runtime) { return *runtime.engine; }
+
+}  // namespace trellis::detail

@@ -1,0 +1,147 @@
+#include "trellis/qt/page_channel.hpp"
+
+#include <QPointer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include "trellis/callback_edge.hpp"
+#include "trellis/page_channel.hpp"
+
+namespace trellis::detail {
+
+namespace {
+
+constexpr const char* channel_object = "trellis";
+
+// The page's end of the channel, on the web channel's transport: a call is
+// an invocation of post() whose response is the answer, or is empty when the
+// answer follows as the answered signal. Written against the transport
+// directly rather than with qwebchannel.js: one message a call, nothing of it
+// reachable from the page. @SIGNAL@ is the signal's index.
+constexpr const char* transport_source = R"js(
+const transport = window.qt && window.qt.webChannelTransport;
+if (!transport) return undefined;
+const send = transport.send.bind(transport);
+const stringify = JSON.stringify;
+const parse = JSON.parse;
+const here = window.location;
+const PromiseType = Promise;
+const MapType = Map;
+const mapGet = Map.prototype.get;
+const mapSet = Map.prototype.set;
+const mapDelete = Map.prototype.delete;
+const pending = new MapType();
+let next = 1;
+const ErrorType = Error;
+// An answer is "+" and the value's JSON text, or "-" and the error's.
+function settle(id, text) {
+  const call = mapGet.call(pending, id);
+  if (call === undefined) return;
+  mapDelete.call(pending, id);
+  const body = text.slice(1);
+  if (text[0] === "+") {
+    call.resolve(body === "" ? undefined : parse(body));
+  } else {
+    call.reject(new ErrorType(body));
+  }
+}
+transport.onmessage = function (message) {
+  const data = parse(message.data);
+  if (data.type === 10 && typeof data.data === "string" && data.data !== "") {
+    settle(data.id, data.data);
+  } else if (data.type === 1 && data.object === "trellis" && data.signal === @SIGNAL@) {
+    settle(data.args[0], data.args[1]);
+  }
+};
+send(stringify({ type: 7, object: "trellis", signal: @SIGNAL@ }));
+send(stringify({ type: 6, object: "trellis", method: "begin", args: [key], id: 0 }));
+return function (text) {
+  const id = next++;
+  return new PromiseType(function (resolve, reject) {
+    mapSet.call(pending, id, { resolve: resolve, reject: reject });
+    send(stringify({ type: 6, object: "trellis", method: "post", args: [text, here.href, id], id: id }));
+  });
+};
+)js";
+
+std::string transport_with_signal() {
+  const int index = PageChannel::staticMetaObject.indexOfSignal("answered(int,QString)");
+  std::string source = transport_source;
+  const std::string mark = "@SIGNAL@";
+  for (auto at = source.find(mark); at != std::string::npos; at = source.find(mark, at)) {
+    source.replace(at, mark.size(), std::to_string(index));
+  }
+  return source;
+}
+
+std::string answer_text(bool ok, const std::string& json_text) { return (ok ? "+" : "-") + json_text; }
+
+// What a call's answer does: within post() it becomes post's result; later
+// it goes to the page as the signal.
+struct AnswerSlot {
+  bool within_call = true;
+  std::optional<std::string> envelope;
+};
+
+}  // namespace
+
+PageChannel::PageChannel(std::weak_ptr<Runtime> runtime, std::string label, QObject* parent)
+    : QObject(parent), runtime_(std::move(runtime)), label_(std::move(label)) {}
+
+QString PageChannel::post(const QString& message, const QString& page_url, int id) {
+  auto runtime = runtime_.lock();
+  if (!runtime) return {};
+  return at_callback_edge(*runtime, QString(), [&]() -> QString {
+    auto call = read_page_call(message.toStdString(), runtime->page_key);
+    if (!call || !runtime->window_labels.contains(label_)) return {};
+    std::string url = page_url.toStdString();
+    if (url != page_url_) {
+      page_is_local_ = is_local_address(*runtime, url);
+      page_url_ = std::move(url);
+    }
+    auto slot = std::make_shared<AnswerSlot>();
+    std::weak_ptr<Runtime> weak = runtime;
+    QPointer<PageChannel> self(this);
+    InvokeResolver resolver([weak, self, slot, id](bool ok, std::string json_text) {
+      auto alive = weak.lock();
+      if (!alive) return;
+      if (slot->within_call && App(alive).on_loop_thread()) {
+        slot->envelope = answer_text(ok, json_text);
+        return;
+      }
+      (void)App(alive).run_on_loop([self, id, envelope = answer_text(ok, json_text)] {
+        if (self) Q_EMIT self->answered(id, QString::fromStdString(envelope));
+      });
+    });
+    handle_page_call(runtime, label_, page_is_local_, page_url_, std::move(*call), std::move(resolver));
+    slot->within_call = false;
+    return slot->envelope ? QString::fromStdString(*slot->envelope) : QString();
+  });
+}
+
+void PageChannel::begin(const QString& key) {
+  auto runtime = runtime_.lock();
+  if (!runtime || key.toStdString() != runtime->page_key) return;
+  forget_page_listeners(*runtime, label_);
+}
+
+void install_page_channel(const std::shared_ptr<Runtime>& runtime, const std::string& label, QWebEnginePage* page) {
+  const std::string transport = transport_with_signal();
+  int n = 0;
+  for (const auto& source : page_interface_sources(*runtime, transport)) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("trellis-%1").arg(n++));
+    script.setSourceCode(QString::fromStdString(source));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page->scripts().insert(script);
+  }
+  auto* channel = new QWebChannel(page);
+  channel->registerObject(channel_object, new PageChannel(runtime, label, channel));
+  page->setWebChannel(channel, QWebEngineScript::MainWorld);
+}
+
+}  // namespace trellis::detail

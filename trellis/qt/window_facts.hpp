@@ -1,0 +1,10 @@
+#pragma once
+// Hands the runtime what it asks of Qt windows: their facts for the window
+// commands and running scripts in their pages.
+#include "trellis/runtime.hpp"
+
+namespace trellis::detail {
+
+void attach_qt_windows(Runtime& runtime);
+
+}  // namespace trellis::detail
