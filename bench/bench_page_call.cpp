@@ -237,23 +237,35 @@ int main(int argc, char** argv) {
     for (std::size_t r = 0; r < runs.size(); ++r) if (runs[r].subject == subject) return r;
     return runs.size();
   };
+  auto padded = [&](bench::PerRound values) {
+    values.resize(static_cast<std::size_t>(options.rounds));
+    return values;
+  };
+  auto table = [&](std::size_t a, std::size_t b, const std::string& note, bool against_echo, bench::Goal goal) {
+    std::cout << "\n" << runs[a].name << " against " << runs[b].name << note
+              << ": median of the rounds' p50 (us), median of the rounds' ratios\n";
+    bench::print_comparison_head(runs[a].name, runs[b].name);
+    bool met = true;
+    for (const auto& [name, per_round] : p50s[a]) {
+      const auto& against = against_echo ? p50s[b]["echo"] : p50s[b][name];
+      met &= bench::print_comparison(name + " p50", padded(per_round), padded(against), goal, 1);
+    }
+    return met;
+  };
   bool all_met = true;
   for (const auto& pair : bench::pairings(subjects)) {
     const std::size_t a = run_of(pair.subject);
-    std::optional<std::size_t> b = pair.with_goals ? floor_run(pair.against) : std::optional(run_of(pair.against));
-    if (a == runs.size() || !b || *b == runs.size()) continue;
-    std::cout << "\n" << runs[a].name << " against " << runs[*b].name
-              << (pair.with_goals ? " (the floor's cheapest echo)" : "")
-              << ": median of the rounds' p50 (us), median of the rounds' ratios\n";
-    bench::print_comparison_head(runs[a].name, runs[*b].name);
-    const bench::Goal goal = pair.with_goals ? bench::Goal{bench::Goal::Kind::AtMostRatio, 1.1} : bench::Goal{};
-    for (const auto& [name, per_round] : p50s[a]) {
-      const auto& against = pair.with_goals ? p50s[*b]["echo"] : p50s[*b][name];
-      auto padded = per_round;
-      padded.resize(static_cast<std::size_t>(options.rounds));
-      auto against_padded = against;
-      against_padded.resize(static_cast<std::size_t>(options.rounds));
-      all_met &= bench::print_comparison(name + " p50", padded, against_padded, goal, 1);
+    if (a == runs.size()) continue;
+    if (!pair.with_goals) {
+      if (const std::size_t b = run_of(pair.against); b != runs.size()) table(a, b, "", false, {});
+      continue;
+    }
+    const auto cheapest = floor_run(pair.against);
+    if (!cheapest) continue;
+    all_met &= table(a, *cheapest, " (the floor's cheapest echo)", true, {bench::Goal::Kind::AtMostRatio, 1.1});
+    // The floor's other echoes, for comparison.
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      if (runs[r].subject == pair.against && r != *cheapest) table(a, r, "", true, {});
     }
   }
   std::cout << "\nload average at the end: " << bench::load_average() << "\n";

@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     const bool press_met = !p.press_ms.empty() && press < 5.0;
     const bool release_met = !p.release_ms.empty() && release <= 55.0;
     all_met &= press_met && release_met;
-    std::cout << "  goals: press p50 " << bench::fixed(press, 2) << " ms < 5 ms: " << (press_met ? "met" : "MISSED")
+    std::cout << "  " << subjects[s].name << " goals: press p50 " << bench::fixed(press, 2) << " ms < 5 ms: " << (press_met ? "met" : "MISSED")
               << "; release p99 " << bench::fixed(release, 2) << " ms <= 55 ms: " << (release_met ? "met" : "MISSED")
               << "\n";
   }

@@ -7,7 +7,7 @@ namespace bench {
 std::string page_address() { return e2e::front_end_url() + "index.html"; }
 
 std::vector<std::string> echo_mechanisms(const Subject& floor) {
-  if (floor.stack == "qt") return {"web-channel", "scheme"};
+  if (floor.stack == "qt") return {"web-channel", "scheme", "prompt"};
   return {""};
 }
 
@@ -16,8 +16,8 @@ std::vector<std::string> floor_arguments(const Subject& floor, const FloorSetUp&
   if (floor.stack == "gtk") {
     args.insert(args.end(), {"--reply-handler", "bench"});
   } else {
-    // Unless told otherwise the web channel: the cheapest of the Qt floor's
-    // echoes, as bench_page_call measures.
+    // Unless told otherwise the web channel, the Qt floor's cheapest echo
+    // that answers asynchronously, as a program's page channel must.
     args.insert(args.end(), {"--echo", set_up.echo.empty() ? "web-channel" : set_up.echo});
   }
   args.insert(args.end(), {"--user-script", FLOOR_ECHO_JS});

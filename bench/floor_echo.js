@@ -2,18 +2,20 @@
 // window.__BENCH_POST__(text) -> Promise of the answer text; the benchmark
 // pages and the floor's page interface stand-in call it. Run at document
 // start. Which way depends on what the floor offers: WebKitGTK's script
-// message handler with reply, Qt's web channel transport (one invocation
-// message per call, answered by the invocation's response), or else a
-// request to Qt's bench: scheme (by XMLHttpRequest: this engine's fetch()
-// takes no custom scheme).
+// message handler with reply, or the one the Qt floor names in
+// window.__BENCH_ECHO__: its web channel's transport (one invocation message
+// per call, answered by the invocation's response), a request to its bench:
+// scheme (by XMLHttpRequest: this engine's fetch() takes no custom scheme),
+// or window.prompt() (synchronous).
 "use strict";
 (() => {
   const webkit = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bench;
+  const echo = window.__BENCH_ECHO__;
   const transport = window.qt && window.qt.webChannelTransport;
   if (webkit) {
     const post = webkit.postMessage.bind(webkit);
     window.__BENCH_POST__ = (text) => post(text);
-  } else if (transport) {
+  } else if (echo === "web-channel" && transport) {
     const pending = new Map();
     let next = 1;
     transport.onmessage = (message) => {
@@ -29,7 +31,10 @@
         pending.set(id, resolve);
         transport.send(JSON.stringify({ type: 6, object: "bench", method: "echo", args: [text], id }));
       });
-  } else {
+  } else if (echo === "prompt") {
+    const ask = window.prompt.bind(window);
+    window.__BENCH_POST__ = (text) => Promise.resolve(ask(text));
+  } else if (echo === "scheme") {
     window.__BENCH_POST__ = (text) =>
       new Promise((resolve, reject) => {
         const request = new XMLHttpRequest();

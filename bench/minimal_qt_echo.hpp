@@ -1,9 +1,11 @@
 #pragma once
-// The two echoes the Qt floor can offer the page; each answers at once with
-// a small fixed JSON text.
+// The echoes the Qt floor can offer the page; each answers at once with a
+// small fixed JSON text.
 #include <QBuffer>
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 
@@ -24,5 +26,18 @@ class SchemeEcho : public QWebEngineUrlSchemeHandler {
     auto* body = new QBuffer(job);
     body->setData("{\"ok\":true}");
     job->reply("application/json", body);
+  }
+};
+
+// Answers the page's window.prompt(): a synchronous round trip.
+class PromptEchoPage : public QWebEnginePage {
+  Q_OBJECT
+ public:
+  using QWebEnginePage::QWebEnginePage;
+
+ protected:
+  bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString* result) override {
+    *result = QStringLiteral("{\"ok\":true}");
+    return true;
   }
 };

@@ -3,12 +3,14 @@
 // page given on the command line, a line on standard output when the first
 // load finishes.
 //
-//   minimal_qt_webview URL [--size WxH] [--echo web-channel|scheme] [--user-script FILE]...
+//   minimal_qt_webview URL [--size WxH] [--echo web-channel|scheme|prompt] [--user-script FILE]...
 //
 // --echo offers the page a way to send a text and get a small fixed JSON
-// text back at once: "web-channel" a QWebChannel whose object "bench" has the
-// method echo, called over the channel's transport without qwebchannel.js;
-// "scheme" the URL scheme bench: whose handler answers every request.
+// text back at once, and names it to the page as window.__BENCH_ECHO__:
+// "web-channel" a QWebChannel whose object "bench" has the method echo,
+// called over the channel's transport without qwebchannel.js; "scheme" the
+// URL scheme bench: whose handler answers every request; "prompt" an answer
+// to window.prompt().
 // --user-script runs the file's text at document creation of the top frame;
 // it may be given more than once, the files run in that order.
 #include <QApplication>
@@ -49,7 +51,7 @@ bool parse(int argc, char** argv, Options& options) {
       if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return false;
     } else if (arg == "--echo" && has_value) {
       options.echo = argv[++i];
-      if (options.echo != "web-channel" && options.echo != "scheme") return false;
+      if (options.echo != "web-channel" && options.echo != "scheme" && options.echo != "prompt") return false;
     } else if (arg == "--user-script" && has_value) {
       options.user_scripts.push_back(QString::fromLocal8Bit(argv[++i]));
     } else if (options.url.isEmpty() && !arg.starts_with("--")) {
@@ -66,7 +68,8 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s URL [--size WxH] [--echo web-channel|scheme] [--user-script FILE]...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s URL [--size WxH] [--echo web-channel|scheme|prompt] [--user-script FILE]...\n",
+                 argv[0]);
     return 2;
   }
   if (options.echo == "scheme") {
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
 
   QWebEngineView view;
+  if (options.echo == "prompt") view.setPage(new PromptEchoPage(&view));
   QWebEnginePage* page = view.page();
   SchemeEcho scheme_echo;
   if (options.echo == "scheme") page->profile()->installUrlSchemeHandler("bench", &scheme_echo);
@@ -87,20 +91,25 @@ int main(int argc, char** argv) {
     channel->registerObject(QStringLiteral("bench"), new ChannelEcho(channel));
     page->setWebChannel(channel, QWebEngineScript::MainWorld);
   }
-  int n = 0;
+  auto add_script = [page, n = 0](const QString& source) mutable {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("bench-%1").arg(n++));
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    page->scripts().insert(script);
+  };
+  if (!options.echo.empty()) {
+    add_script(QStringLiteral("window.__BENCH_ECHO__ = \"%1\";").arg(QString::fromStdString(options.echo)));
+  }
   for (const QString& path : options.user_scripts) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
       std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
       return 2;
     }
-    QWebEngineScript script;
-    script.setName(QStringLiteral("bench-%1").arg(n++));
-    script.setSourceCode(QString::fromUtf8(file.readAll()));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page->scripts().insert(script);
+    add_script(QString::fromUtf8(file.readAll()));
   }
 
   bool reported = false;

@@ -23,10 +23,9 @@ struct ShortcutEvent {
   ShortcutState state;
 };
 
-// Called with the facility's registry lock held, so it must not call back
-// into the facility; presses and releases reach it in the order in which
-// they happened. On X11 both come on the event-loop thread; a facility may
-// deliver from threads of its own, so the handler must not assume the loop.
+// Called on the event-loop thread with the facility's registry lock held,
+// so it must not call back into the facility; presses and releases reach it
+// in the order in which they happened, one release after each press.
 using ShortcutHandler = std::function<void(const App&, const Shortcut&, ShortcutEvent)>;
 
 // What registers shortcuts with the system. The work runs on the event-loop

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/e2e/harness/desktop_session.hpp"
@@ -69,12 +70,23 @@ TEST(MainWindow, CarriesTheProgramIconInEverySizeOfItsFiles) {
                              std::to_string(icon.width) + ".png";
     const auto decoded = melvo_test::decode_png(melvo_test::read_file(file));
     ASSERT_TRUE(decoded) << file;
-    std::vector<std::uint32_t> argb;
-    for (std::size_t at = 0; at < decoded->rgba.size(); at += 4) {
-      const auto* p = &decoded->rgba[at];
-      argb.push_back(std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
+    // The same picture, allowing for the rounding of toolkits that keep
+    // colours multiplied by alpha: compared so, to within one step.
+    ASSERT_EQ(icon.argb.size() * 4, decoded->rgba.size()) << file;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < icon.argb.size(); ++i) {
+      const auto* p = &decoded->rgba[i * 4];
+      const std::uint32_t shown = icon.argb[i];
+      const int alpha = static_cast<int>(shown >> 24);
+      bool same = std::abs(alpha - p[3]) <= 1;
+      for (int c = 0; c < 3; ++c) {
+        const int shown_channel = static_cast<int>((shown >> (16 - 8 * c)) & 0xff) * alpha / 255;
+        const int file_channel = p[c] * p[3] / 255;
+        same = same && std::abs(shown_channel - file_channel) <= 1;
+      }
+      differing += same ? 0 : 1;
     }
-    EXPECT_TRUE(icon.argb == argb) << "the picture of " << file;
+    EXPECT_EQ(differing, 0u) << "the picture of " << file;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -413,6 +414,30 @@ TEST(MainWindowBehaviour, AfterTheFirstInstanceIsKilledTheNextStartIsTheFirst) {
   auto& third = desktop.start();
   EXPECT_EQ(third.wait_for_exit(20s), 0) << third.output();
   EXPECT_TRUE(e2e::eventually([&] { return shown_in_front(desktop, window); }, 5s));
+}
+
+TEST(MainWindowBehaviour, ASecondStartWaitingForAHungInstanceEndsOnASignal) {
+  e2e::DesktopSession desktop;
+  // Someone holds the lock and takes connections, but never answers.
+  std::filesystem::create_directories(desktop.home.path() + "/runtime");
+  const int lock = open(runtime_path(desktop, "sim").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+  const int hung = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, runtime_path(desktop, "siw").c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(bind(hung, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(hung, 4), 0);
+
+  auto& waiting = desktop.start();
+  std::this_thread::sleep_for(1s);
+  ASSERT_FALSE(waiting.wait_for_exit(10ms)) << waiting.output();
+  ASSERT_EQ(kill(waiting.pid(), SIGTERM), 0);
+  EXPECT_EQ(waiting.wait_for_exit(10s), 128 + SIGTERM) << waiting.output();
+  EXPECT_TRUE(e2e::windows_titled(desktop.display(), "Melvo").empty());
+  close(hung);
+  close(lock);
 }
 
 TEST(MainWindowBehaviour, ALockHeldWithoutASocketLeavesAnOrdinaryInstance) {

@@ -1,12 +1,13 @@
 // Global shortcuts on Win32, under Wine on a private X display. Wine sees
-// keys only while one of its windows has the keyboard focus, so the test
-// shows a window of its own and puts the pointer on it; XTest presses the
-// keys. Wine 8 does not honour MOD_NOREPEAT, so the X server's auto-repeat
-// is switched off while keys are held.
+// keys only while one of its windows has the keyboard focus, so the tests
+// show a window of their own and put the pointer on it; XTest presses the
+// keys. Wine 8 does not honour MOD_NOREPEAT: where repeats would get in the
+// way, the X server's auto-repeat is switched off while keys are held.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "tests/win32/child_process.hpp"
 #include "tests/win32/windows_path.hpp"
 #include "trellis/global_shortcut.hpp"
+#include "trellis/key_presses.hpp"
+#include "trellis/key_watch.hpp"
 #include "trellis/shortcut_parse.hpp"
 #include "trellis/win32/hot_keys.hpp"
 #include "trellis/win32/message_loop.hpp"
@@ -88,7 +91,7 @@ class HotKeys : public testing::Test {
   std::vector<Delivered> delivered;
 };
 
-TEST_F(HotKeys, OnePressOnTheLoopThreadAndOneReleaseFromTheWatchWhenTheMainKeyGoesUp) {
+TEST_F(HotKeys, OnePressAndOneReleaseOnTheLoopThreadWhenTheMainKeyGoesUp) {
   HWND focus = CreateWindowExW(0, L"STATIC", L"keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
                                nullptr, nullptr, nullptr);
   ASSERT_NE(focus, nullptr);
@@ -124,7 +127,7 @@ TEST_F(HotKeys, OnePressOnTheLoopThreadAndOneReleaseFromTheWatchWhenTheMainKeyGo
   ASSERT_EQ(taken().size(), 2u);
   EXPECT_EQ(taken()[1].id, ctrl_shift_j.id);
   EXPECT_EQ(taken()[1].state, ShortcutState::Released);
-  EXPECT_FALSE(taken()[1].on_loop_thread);
+  EXPECT_TRUE(taken()[1].on_loop_thread);
 
   // Once unregistered, the keys are the system's again.
   ASSERT_TRUE(shortcuts->unregister_shortcut(ctrl_shift_j).has_value());
@@ -134,6 +137,62 @@ TEST_F(HotKeys, OnePressOnTheLoopThreadAndOneReleaseFromTheWatchWhenTheMainKeyGo
   EXPECT_EQ(taken().size(), 2u);
   host("xset r on");
   DestroyWindow(focus);
+}
+
+// A window with the keyboard focus on a thread of its own, which reads the
+// keys for Wine while the loop's thread is busy.
+class FocusThread {
+ public:
+  FocusThread() {
+    thread_ = std::thread([this] {
+      HWND focus = CreateWindowExW(0, L"STATIC", L"keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                   nullptr, nullptr, nullptr);
+      if (focus != nullptr) SetForegroundWindow(focus);
+      id_ = GetCurrentThreadId();
+      ready_ = true;
+      MSG message;
+      while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+      if (focus != nullptr) DestroyWindow(focus);
+    });
+    eventually([&] { return ready_.load(); }, 5s);
+  }
+  ~FocusThread() {
+    PostThreadMessageW(id_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  FocusThread(const FocusThread&) = delete;
+  FocusThread& operator=(const FocusThread&) = delete;
+
+ private:
+  std::thread thread_;
+  std::atomic<DWORD> id_{0};
+  std::atomic<bool> ready_{false};
+};
+
+TEST_F(HotKeys, WhileTheLoopIsBusyEachHoldGivesOnePressAndOneReleaseInTheOrderOfTheKeys) {
+  FocusThread focus;
+  Sleep(300);
+  host("xdotool mousemove 200 150");
+  const trellis::Shortcut ctrl_shift_j = parse("Ctrl+Shift+J");
+  ASSERT_TRUE(shortcuts->register_shortcut(ctrl_shift_j).has_value());
+
+  // Two holds long enough to repeat, the second soon after the first ended,
+  // while the loop's thread runs no message: hot-key messages, repeats among
+  // them, and releases all wait for it.
+  host("xset r on; xset r rate 200 30; xdotool keydown ctrl+shift+j; sleep 0.7; xdotool keyup j; sleep 0.15; "
+       "xdotool keydown j; sleep 0.7; xdotool keyup j; xdotool keyup ctrl+shift; sleep 0.3; xset r off");
+  pump_for(600ms);
+
+  const auto events = taken();
+  std::string order;
+  for (const Delivered& event : events) {
+    order += event.state == ShortcutState::Pressed ? "P" : "R";
+    EXPECT_EQ(event.id, ctrl_shift_j.id);
+    EXPECT_TRUE(event.on_loop_thread);
+  }
+  EXPECT_EQ(order, "PRPR");
+  EXPECT_TRUE(shortcuts->unregister_shortcut(ctrl_shift_j).has_value());
+  host("xset r rate 660 25; xset r on");
 }
 
 TEST_F(HotKeys, RefusalsGiveTheFacilitysMessages) {
@@ -204,14 +263,18 @@ TEST(KeyWatch, AsksAtOnceAndThenWhileTheKeyIsDownOrWasPressedAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    trellis::detail::KeyPresses presses;
+    ASSERT_EQ(presses.press('A', 7).size(), 1u);
     std::size_t asked = 0;
     trellis::detail::watch_key_until_up(
-        'A', [&](unsigned key) {
+        [&](unsigned key) -> std::optional<bool> {
           EXPECT_EQ(key, unsigned{'A'});
           return c.answers.at(asked++);
         },
-        1ms);
+        'A', 7, presses, presses.count('A'), 1ms);
     EXPECT_EQ(asked, c.answers.size());
+    EXPECT_EQ(presses.release('A'),
+              (std::vector<trellis::detail::KeyDelivery>{{7, ShortcutState::Released}}));
   }
 }
 

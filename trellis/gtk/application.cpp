@@ -15,10 +15,12 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   runtime->engine = std::make_shared<detail::Engine>();
   runtime->engine->loop = g_main_loop_new(nullptr, FALSE);
   detail::drive_with_glib(*runtime, runtime->engine->loop);
-  detail::exit_on_signals(runtime);
   App app(runtime);
   // A second start hands over here, also where no display can be opened.
   if (auto ready = detail::prepare_plugins(app); !ready) return std::unexpected(ready.error());
+  // Only now: a second start that waits for its hand-over still ends at once
+  // on a signal.
+  detail::exit_on_signals(runtime);
 
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     const char* display = g_getenv("DISPLAY");

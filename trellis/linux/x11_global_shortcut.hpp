@@ -2,7 +2,7 @@
 // Global shortcuts on X11: key grabs on the root window of an X connection of
 // the facility's own, read on the event-loop thread. Each new press is watched
 // on a thread of its own until its main key is up; every press and release
-// is delivered on the event-loop thread, in the order of X11KeyPresses.
+// is delivered on the event-loop thread, in the order of KeyPresses.
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "trellis/global_shortcut.hpp"
-#include "trellis/linux/x11_key_presses.hpp"
-#include "trellis/linux/x11_key_watch.hpp"
+#include "trellis/key_presses.hpp"
+#include "trellis/key_watch.hpp"
 #include "trellis/shortcut_registry.hpp"
 
 namespace trellis::detail {
@@ -65,7 +65,7 @@ class X11GlobalShortcut final : public ShortcutRegistrar, public std::enable_sha
 
   ShortcutRegistry<Grab> registry_;
 
-  X11KeyPresses presses_;
+  KeyPresses presses_;
 };
 
 // Why registration fails without an X11 display, in the form of the system's

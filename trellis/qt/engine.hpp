@@ -9,6 +9,7 @@
 #include <string>
 
 #include "trellis/linux/desktop_notifications.hpp"
+#include "trellis/page_restart.hpp"
 #include "trellis/runtime.hpp"
 #include "trellis/window_builder.hpp"
 
@@ -24,6 +25,9 @@ struct WindowState {
   WebPage* page = nullptr;
   melvo_context::WindowSettings settings;
   NewWindowHandler new_window;
+  // The first address the window loaded, loaded again when its page is lost.
+  std::string start_address;
+  PageRestart restart;
 };
 
 struct Engine {

@@ -14,22 +14,37 @@ namespace trellis::detail {
 
 namespace {
 
-// Asks the window's handler about a new window; a request whose address is
-// not a valid URL is refused without asking.
-NewWindowResponse ask_new_window(Runtime& runtime, const std::string& label, const QUrl& url, bool page_is_local,
-                                 bool user_gesture) {
+WindowState* state_of(Runtime& runtime, const std::string& label) {
   auto& windows = engine_of(runtime).windows;
   auto it = windows.find(label);
-  if (it == windows.end() || !it->second.new_window) return NewWindowResponse::Deny;
-  // The engine does not name the document that asked.
-  if (!new_window_may_reach_handler(runtime, NewWindowSource{page_is_local, "", user_gesture})) {
-    return NewWindowResponse::Deny;
-  }
+  return it == windows.end() ? nullptr : &it->second;
+}
+
+// Asks the window's handler about a new window; a request that the page may
+// not make by itself, or whose address is not a valid URL, is refused
+// without asking.
+NewWindowResponse ask_new_window(Runtime& runtime, const std::string& label, const QUrl& url,
+                                 const NewWindowSource& source) {
+  WindowState* state = state_of(runtime, label);
+  if (state == nullptr || !state->new_window) return NewWindowResponse::Deny;
+  if (!new_window_may_reach_handler(runtime, source)) return NewWindowResponse::Deny;
   if (!url.isValid() || url.scheme().isEmpty()) return NewWindowResponse::Deny;
   NewWindowRequest request;
   request.url = url.toString(QUrl::FullyEncoded).toStdString();
   request.scheme = url.scheme().toLower().toStdString();
-  return it->second.new_window(request);
+  return state->new_window(request);
+}
+
+// An allowed new window: a plain window of its own.
+QWebEnginePage* open_plain_window(QWebEngineProfile* profile, const QRect& geometry) {
+  auto* view = new QWebEngineView();
+  view->setAttribute(Qt::WA_DeleteOnClose);
+  auto* page = new QWebEnginePage(profile, view);
+  view->setPage(page);
+  QObject::connect(page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
+  if (!geometry.isEmpty()) view->setGeometry(geometry);
+  view->show();
+  return page;
 }
 
 }  // namespace
@@ -38,32 +53,50 @@ WebPage::WebPage(std::weak_ptr<Runtime> runtime, std::string label, QWebEnginePr
     : QWebEnginePage(profile, parent), runtime_(std::move(runtime)), label_(std::move(label)) {
   connect(this, &QWebEnginePage::loadingChanged, this, &WebPage::on_loading_changed);
   connect(this, &QWebEnginePage::newWindowRequested, this, &WebPage::on_new_window);
-  // A page whose process ended is gone, and its listeners with it.
-  connect(this, &QWebEnginePage::renderProcessTerminated, this, [this](RenderProcessTerminationStatus, int) {
-    if (auto alive = runtime_.lock()) forget_page_listeners(*alive, label_);
-  });
-}
-
-bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
-  // What the view cannot show as a page (mailto:, tel:, ...) is not
-  // navigated to: the page the user works in stays.
-  auto runtime = runtime_.lock();
-  return !runtime || view_can_show(*runtime, url.toString(QUrl::FullyEncoded).toStdString());
+  connect(this, &QWebEnginePage::renderProcessTerminated, this,
+          [this](RenderProcessTerminationStatus, int) { on_process_ended(); });
 }
 
 void WebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) {}
+
+bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
+  // An address the view cannot show would only put the engine's error page
+  // in place of the front end; a frame keeps its page the same way.
+  auto runtime = runtime_.lock();
+  if (!runtime) return true;
+  return view_can_show(*runtime, url.toString(QUrl::FullyEncoded).toStdString());
+}
 
 void WebPage::on_loading_changed(const QWebEngineLoadingInfo& info) {
   auto runtime = runtime_.lock();
   if (!runtime) return;
   at_callback_edge(*runtime, [&] {
+    PageLoadEvent event;
+    WindowState* state = state_of(*runtime, label_);
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+      event.kind = PageLoadEvent::Kind::Started;
+      event.restart = state != nullptr && restart_load_started(state->restart);
+    } else {
+      event.kind = PageLoadEvent::Kind::Finished;
+      if (state != nullptr) restart_load_finished(state->restart);
+    }
     const auto& hook = runtime->hooks.page_load;
     if (!hook) return;
-    PageLoadEvent event;
-    event.kind = info.status() == QWebEngineLoadingInfo::LoadStartedStatus ? PageLoadEvent::Kind::Started
-                                                                           : PageLoadEvent::Kind::Finished;
     event.url = info.url().toString(QUrl::FullyEncoded).toStdString();
     hook(Window(App(runtime), label_), event);
+  });
+}
+
+// The engine's process behind the page ended: the page, its calls and its
+// listeners are gone, and the window would keep its last picture for good.
+void WebPage::on_process_ended() {
+  auto runtime = runtime_.lock();
+  if (!runtime) return;
+  at_callback_edge(*runtime, [&] {
+    forget_page_listeners(*runtime, label_);
+    WindowState* state = state_of(*runtime, label_);
+    if (engine_of(*runtime).closing || state == nullptr || !restart_after_process_end(state->restart)) return;
+    load(QUrl(QString::fromStdString(state->start_address)));
   });
 }
 
@@ -71,21 +104,13 @@ void WebPage::on_new_window(QWebEngineNewWindowRequest& request) {
   auto runtime = runtime_.lock();
   if (!runtime) return;
   at_callback_edge(*runtime, [&] {
-    // Not opened in a page here, the engine drops the new window.
-    const bool local = is_local_address(*runtime, url().toString(QUrl::FullyEncoded).toStdString());
-    if (ask_new_window(*runtime, label_, request.requestedUrl(), local, request.isUserInitiated()) !=
-        NewWindowResponse::Allow) {
-      return;
-    }
-    // Allowed: the page gets a plain window of its own.
-    auto* view = new QWebEngineView();
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    auto* page = new QWebEnginePage(profile(), view);
-    view->setPage(page);
-    connect(page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
-    request.openIn(page);
-    if (!request.requestedGeometry().isEmpty()) view->setGeometry(request.requestedGeometry());
-    view->show();
+    // The engine does not name the document that asked: only the user's
+    // gesture lets a request through. Not opened in a page here, the engine
+    // drops the new window.
+    const bool page_is_local = is_local_address(*runtime, url().toString(QUrl::FullyEncoded).toStdString());
+    const NewWindowSource source{page_is_local, {}, request.isUserInitiated()};
+    if (ask_new_window(*runtime, label_, request.requestedUrl(), source) != NewWindowResponse::Allow) return;
+    request.openIn(open_plain_window(profile(), request.requestedGeometry()));
   });
 }
 

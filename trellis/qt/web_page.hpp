@@ -1,6 +1,7 @@
 #pragma once
 // The page of a window's web view: reports its loads, decides its requests
-// for new windows and stays quiet about its console.
+// for new windows and its navigations, brings itself back when its process
+// ends, and stays quiet about its console.
 #include <QWebEnginePage>
 
 #include <memory>
@@ -25,6 +26,7 @@ class WebPage final : public QWebEnginePage {
  private:
   void on_loading_changed(const QWebEngineLoadingInfo& info);
   void on_new_window(QWebEngineNewWindowRequest& request);
+  void on_process_ended();
 
   std::weak_ptr<Runtime> runtime_;
   std::string label_;

@@ -1,6 +1,9 @@
 #include "trellis/window_builder.hpp"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QWebEngineSettings>
@@ -30,6 +33,9 @@ void apply_engine_settings(detail::WebPage& page, const WindowSettings& s) {
   // decides, with or without a click behind it; the engine's popup blocker
   // would drop some before the handler saw them.
   engine->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+  // Addresses of other schemes (mailto:, tel:) go nowhere, as on the other
+  // engines: the engine would hand clicked ones to the system's handlers.
+  engine->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
   engine->setAttribute(QWebEngineSettings::JavascriptEnabled, !s.scripts_disabled);
   // A voice front end plays sound as soon as it loads.
   engine->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
@@ -54,6 +60,21 @@ Qt::WindowFlags window_flags(const WindowSettings& s) {
   if (s.keep_at_bottom) flags |= Qt::WindowStaysOnBottomHint;
   if (!s.can_take_focus) flags |= Qt::WindowDoesNotAcceptFocus;
   return flags;
+}
+
+// The program icon in each of its sizes, for the window manager to choose.
+QIcon window_icon(const std::vector<melvo_context::IconImage>& icons) {
+  QIcon icon;
+  for (const auto& image : icons) {
+    if (image.width == 0 || image.height == 0 || image.pixels.size() != std::size_t{image.width} * image.height * 4) {
+      continue;
+    }
+    // The constant pixels are straight-alpha RGBA; the pixmap takes a copy.
+    const QImage picture(image.pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                         static_cast<qsizetype>(image.width) * 4, QImage::Format_RGBA8888);
+    icon.addPixmap(QPixmap::fromImage(picture));
+  }
+  return icon;
 }
 
 void apply_window_settings(detail::WindowView& view, const WindowSettings& s, const App& app) {
@@ -112,10 +133,12 @@ std::expected<Window, Error> WindowBuilder::build() && {
   state.page = page;
   state.settings = std::move(settings_);
   state.new_window = std::move(new_window_);
+  state.start_address = *address;
   runtime->window_labels.insert(label);
 
   apply_engine_settings(*page, state.settings);
   apply_window_settings(*view, state.settings, app_);
+  if (const QIcon icon = window_icon(runtime->context.window_icons); !icon.isNull()) view->setWindowIcon(icon);
 
   // Loading first makes the view's rendering child, so that the window is
   // made once with the surface it needs instead of being made again when

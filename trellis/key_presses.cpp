@@ -1,8 +1,8 @@
-#include "trellis/linux/x11_key_presses.hpp"
+#include "trellis/key_presses.hpp"
 
 namespace trellis::detail {
 
-std::vector<KeyDelivery> X11KeyPresses::press(unsigned keycode, std::optional<std::uint32_t> id) {
+std::vector<KeyDelivery> KeyPresses::press(unsigned keycode, std::optional<std::uint32_t> id) {
   std::lock_guard lock(mutex_);
   auto deliveries = take_due_locked();
   if (keycode >= keycodes || !id || down_[keycode]) return deliveries;
@@ -12,19 +12,19 @@ std::vector<KeyDelivery> X11KeyPresses::press(unsigned keycode, std::optional<st
   return deliveries;
 }
 
-std::vector<KeyDelivery> X11KeyPresses::release(unsigned keycode) {
+std::vector<KeyDelivery> KeyPresses::release(unsigned keycode) {
   std::lock_guard lock(mutex_);
   if (keycode < keycodes) down_[keycode] = false;
   return take_due_locked();
 }
 
-std::uint64_t X11KeyPresses::count(unsigned keycode) const {
+std::uint64_t KeyPresses::count(unsigned keycode) const {
   if (keycode >= keycodes) return 0;
   std::lock_guard lock(mutex_);
   return count_[keycode];
 }
 
-bool X11KeyPresses::end_unless_pressed_since(unsigned keycode, std::uint32_t id, std::uint64_t& seen) {
+bool KeyPresses::end_unless_pressed_since(unsigned keycode, std::uint32_t id, std::uint64_t& seen) {
   if (keycode >= keycodes) return true;
   std::lock_guard lock(mutex_);
   if (count_[keycode] != seen) {
@@ -35,29 +35,29 @@ bool X11KeyPresses::end_unless_pressed_since(unsigned keycode, std::uint32_t id,
   return true;
 }
 
-void X11KeyPresses::end(unsigned keycode, std::uint32_t id) {
+void KeyPresses::end(unsigned keycode, std::uint32_t id) {
   if (keycode >= keycodes) return;
   std::lock_guard lock(mutex_);
   ended_.push_back({keycode, id});
 }
 
-std::vector<KeyDelivery> X11KeyPresses::due() {
+std::vector<KeyDelivery> KeyPresses::due() {
   std::lock_guard lock(mutex_);
   return take_due_locked();
 }
 
-bool X11KeyPresses::pending() const {
+bool KeyPresses::pending() const {
   std::lock_guard lock(mutex_);
   return !ended_.empty();
 }
 
-std::vector<KeyDelivery> X11KeyPresses::caught_up() {
+std::vector<KeyDelivery> KeyPresses::caught_up() {
   std::lock_guard lock(mutex_);
   for (const Ended& watch : ended_) down_[watch.keycode] = false;
   return take_due_locked();
 }
 
-std::vector<KeyDelivery> X11KeyPresses::take_due_locked() {
+std::vector<KeyDelivery> KeyPresses::take_due_locked() {
   std::vector<KeyDelivery> deliveries;
   std::erase_if(ended_, [&](const Ended& watch) {
     if (down_[watch.keycode]) return false;

@@ -1,11 +1,12 @@
 #pragma once
 // The presses and releases of shortcut keys, in the order in which they
-// reach the handler. The server's event stream tells which keys are down and
-// which presses are new (a held key repeats as presses with no release
-// between); the key watches tell when a press has ended. A release is handed
-// on once its watch has ended and the stream, read up to that point, has the
-// key up too: so a repeat still waiting in the stream when the watch ends is
-// no new press, and every press and release leaves in the stream's order.
+// reach the handler. The facility's stream of key events, read in its order,
+// tells which keys are down and which presses are new (a held key repeats as
+// presses with no release between); the key watches tell when a press has
+// ended. A release is handed on once its watch has ended and the stream,
+// read up to that point, has the key up too: so a repeat still waiting in the
+// stream when the watch ends is no new press, and every press and release
+// leaves in the stream's order. Key codes are the system's, below 256.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -23,11 +24,11 @@ struct KeyDelivery {
   friend bool operator==(const KeyDelivery&, const KeyDelivery&) = default;
 };
 
-class X11KeyPresses {
+class KeyPresses {
  public:
-  // Event-loop thread, for each key event of the stream in its order. A
-  // press of the key of shortcut id (none: of no shortcut) gives the releases
-  // due before it, then its Pressed when it is a new press.
+  // The stream's reader, for each key event in the stream's order. A press
+  // of the key of shortcut id (none: of no shortcut) gives the releases due
+  // before it, then its Pressed when it is a new press.
   std::vector<KeyDelivery> press(unsigned keycode, std::optional<std::uint32_t> id);
   // The stream has the key up: the releases due now.
   std::vector<KeyDelivery> release(unsigned keycode);
@@ -41,13 +42,13 @@ class X11KeyPresses {
   // The watch of press id cannot go on: it is over.
   void end(unsigned keycode, std::uint32_t id);
 
-  // Event-loop thread: the releases due now.
+  // The stream's reader: the releases due now.
   std::vector<KeyDelivery> due();
   // Whether a watch is over whose release has not been handed on.
   [[nodiscard]] bool pending() const;
-  // Event-loop thread, once every event the server had sent has been read:
-  // the keys of ended watches that the stream still has down lost their
-  // release on the way (a grab that ended with another key); they are up.
+  // The stream's reader, once every event sent so far has been read: the
+  // keys of ended watches that the stream still has down lost their release
+  // on the way (on X11, a grab that ended with another key); they are up.
   std::vector<KeyDelivery> caught_up();
 
  private:

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "trellis/linux/x11_key_presses.hpp"
+#include "trellis/key_presses.hpp"
 
 namespace trellis::detail {
 
@@ -18,7 +18,7 @@ using KeyDownQuery = std::function<std::optional<bool>(unsigned keycode)>;
 // it is down or was pressed again since the previous query; then the watch of
 // press id is over. seen is the press count that includes the press being
 // watched. A keyboard that cannot be asked ends the watch at once.
-void watch_key_until_up(const KeyDownQuery& key_down, unsigned keycode, std::uint32_t id, X11KeyPresses& presses,
+void watch_key_until_up(const KeyDownQuery& key_down, unsigned keycode, std::uint32_t id, KeyPresses& presses,
                         std::uint64_t seen, std::chrono::milliseconds interval = key_watch_interval);
 
 }  // namespace trellis::detail

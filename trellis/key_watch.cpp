@@ -1,10 +1,10 @@
-#include "trellis/linux/x11_key_watch.hpp"
+#include "trellis/key_watch.hpp"
 
 #include <thread>
 
 namespace trellis::detail {
 
-void watch_key_until_up(const KeyDownQuery& key_down, unsigned keycode, std::uint32_t id, X11KeyPresses& presses,
+void watch_key_until_up(const KeyDownQuery& key_down, unsigned keycode, std::uint32_t id, KeyPresses& presses,
                         std::uint64_t seen, std::chrono::milliseconds interval) {
   for (;;) {
     const std::optional<bool> down = key_down(keycode);
