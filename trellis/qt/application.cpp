@@ -74,10 +74,12 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   // Qt's loop dispatches GLib's default main context: tasks wake it there,
   // also before the application object exists.
   detail::drive_with_glib(*runtime, nullptr);
-  detail::exit_on_signals(runtime);
   App app(runtime);
   // A second start hands over here, also where no display can be opened.
   if (auto ready = detail::prepare_plugins(app); !ready) return std::unexpected(ready.error());
+  // Only now: a second start that waits for its hand-over still ends at once
+  // on a signal.
+  detail::exit_on_signals(runtime);
 
   if (auto reachable = display_reachable(); !reachable) return std::unexpected(reachable.error());
   const auto& settings = runtime->context.settings;
