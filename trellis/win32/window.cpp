@@ -1,42 +1,32 @@
 #include "trellis/window.hpp"
 
 #include "trellis/win32/engine.hpp"
+// After the engine: the loop task reaches into its windows.
+#include "trellis/loop_window.hpp"
 
 namespace trellis {
 
-namespace {
-
-// Runs op on the window, on the event-loop thread; a window that no longer
-// exists is left alone.
-template <class Op>
-std::expected<void, Error> with_window(const App& app, const std::string& label, Op op) {
-  auto runtime = app.runtime();
-  return app.run_on_loop([runtime, label, op] {
-    auto& windows = runtime->engine->windows;
-    auto it = windows.find(label);
-    if (it != windows.end()) op(it->second.window);
-  });
-}
-
-}  // namespace
+using detail::with_window;
 
 std::expected<void, Error> Window::show() const {
   // A minimized window is shown minimized.
-  return with_window(app_, label_, [](HWND window) { ShowWindow(window, SW_SHOW); });
+  return with_window(app_, label_, [](detail::WindowState& state) { ShowWindow(state.window, SW_SHOW); });
 }
 
 std::expected<void, Error> Window::hide() const {
-  return with_window(app_, label_, [](HWND window) { ShowWindow(window, SW_HIDE); });
+  return with_window(app_, label_, [](detail::WindowState& state) { ShowWindow(state.window, SW_HIDE); });
 }
 
 std::expected<void, Error> Window::unminimize() const {
-  return with_window(app_, label_, [](HWND window) {
+  return with_window(app_, label_, [](detail::WindowState& state) {
+    HWND window = state.window;
     if (IsIconic(window) != FALSE) ShowWindow(window, SW_RESTORE);
   });
 }
 
 std::expected<void, Error> Window::set_focus() const {
-  return with_window(app_, label_, [](HWND window) {
+  return with_window(app_, label_, [](detail::WindowState& state) {
+    HWND window = state.window;
     if (IsWindowVisible(window) == FALSE || IsIconic(window) != FALSE) return;
     if (GetForegroundWindow() == window) return;
     SetForegroundWindow(window);
