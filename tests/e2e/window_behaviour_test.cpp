@@ -28,6 +28,18 @@ std::string runtime_path(const e2e::DesktopSession& desktop, const std::string& 
   return desktop.home.path() + "/runtime/com.melvo.desktop-" + name;
 }
 
+// Takes the first instance's lock as a running instance would; -1 when it
+// cannot.
+int hold_instance_lock(const e2e::DesktopSession& desktop) {
+  std::filesystem::create_directories(desktop.home.path() + "/runtime");
+  const int lock = open(runtime_path(desktop, "sim").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    close(lock);
+    return -1;
+  }
+  return lock;
+}
+
 bool hidden(e2e::DesktopSession& desktop, Window window) {
   return !desktop.connection.is_viewable(window) && !e2e::wm_state(desktop.display(), window);
 }
@@ -419,10 +431,8 @@ TEST(MainWindowBehaviour, AfterTheFirstInstanceIsKilledTheNextStartIsTheFirst) {
 TEST(MainWindowBehaviour, ASecondStartWaitingForAHungInstanceEndsOnASignal) {
   e2e::DesktopSession desktop;
   // Someone holds the lock and takes connections, but never answers.
-  std::filesystem::create_directories(desktop.home.path() + "/runtime");
-  const int lock = open(runtime_path(desktop, "sim").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int lock = hold_instance_lock(desktop);
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
   const int hung = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -443,10 +453,8 @@ TEST(MainWindowBehaviour, ASecondStartWaitingForAHungInstanceEndsOnASignal) {
 TEST(MainWindowBehaviour, ALockHeldWithoutASocketLeavesAnOrdinaryInstance) {
   e2e::DesktopSession desktop;
   // Someone holds the lock but answers no hand-over.
-  std::filesystem::create_directories(desktop.home.path() + "/runtime");
-  const int lock = open(runtime_path(desktop, "sim").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int lock = hold_instance_lock(desktop);
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
 
   auto& melvo = desktop.start();
   desktop.main_window();
