@@ -7,6 +7,7 @@ namespace bench {
 std::map<std::string, std::string> BenchDesktop::environment() const {
   auto env = e2e::MelvoApp::environment(x.display(), home);
   env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+  env["XDG_RUNTIME_DIR"] = runtime.path();  // made closed to others (0700)
   // The bus has no accessibility service; GTK would wait for it.
   env.emplace("NO_AT_BRIDGE", "1");
   return env;

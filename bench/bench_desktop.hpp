@@ -1,6 +1,7 @@
 #pragma once
 // The desktop one program runs in for one measurement, as users have it: an
-// X server, a session bus with a tray host on it, and a private home.
+// X server, a session bus with a tray host on it, a runtime folder of its
+// own, and the subject's home.
 #include <map>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@
 namespace bench {
 
 struct BenchDesktop {
-  explicit BenchDesktop(bool with_window_manager = false) : x(with_window_manager), tray(bus.address()) {}
+  explicit BenchDesktop(const e2e::TempDir& home_folder, bool with_window_manager = false)
+      : x(with_window_manager), tray(bus.address()), home(home_folder) {}
 
   // The environment a program starts with here.
   [[nodiscard]] std::map<std::string, std::string> environment() const;
@@ -21,7 +23,8 @@ struct BenchDesktop {
   e2e::Xvfb x;
   e2e::DbusSession bus;
   e2e::StatusNotifierWatcher tray;
-  e2e::TempDir home;
+  const e2e::TempDir& home;
+  e2e::TempDir runtime;  // a login session's, new with each desktop
 };
 
 }  // namespace bench

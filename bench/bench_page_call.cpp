@@ -105,7 +105,7 @@ std::string page_script(int calls) {
 
 std::expected<Round, std::string> measure(const Subject& subject, const std::string& echo,
                                           const e2e::FixtureServer& server) {
-  bench::BenchDesktop desktop;
+  bench::BenchDesktop desktop(*subject.home);
   const std::size_t earlier = server.reports("calls").size();
   const auto args = subject.floor ? bench::floor_arguments(subject, {.echo = echo}) : std::vector<std::string>{};
   bench::RunningProgram program(subject, desktop, args);

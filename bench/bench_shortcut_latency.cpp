@@ -145,7 +145,7 @@ std::vector<Seen> events_seen(const Subject& subject, const bench::RunningProgra
 
 std::expected<Latencies, std::string> measure(const Subject& subject, int presses, e2e::FixtureServer& server,
                                               std::mt19937& random) {
-  bench::BenchDesktop desktop;
+  bench::BenchDesktop desktop(*subject.home);
   const std::size_t earlier_ready = server.reports("bench-ready").size();
   const std::size_t earlier_stamps = server.reports("stamp").size();
   bench::RunningProgram program(subject, desktop, subject.floor ? std::vector<std::string>{"a"} : std::vector<std::string>{});

@@ -14,8 +14,11 @@
 //             program and its web engine processes), from smaps_rollup;
 //   idle CPU: processor time of the process tree over the idle window.
 //
-//   bench_startup_memory [--rounds N] [--settle SECONDS] [--idle SECONDS] [--wm]
+//   bench_startup_memory [--rounds N] [--settle SECONDS] [--idle SECONDS] [--wm] [--bare-floors]
 //                        [--melvo-gtk PATH] [--melvo-qt PATH]
+//
+// The floors keep the page's storage on disk as the programs do, unless
+// --bare-floors gives them their engine's default storage.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,7 @@ struct Options {
   int settle_s = 5;
   int idle_s = 20;
   bool window_manager = false;
+  bool bare_floors = false;
 };
 
 struct Measurement {
@@ -84,10 +88,12 @@ double mib(std::uint64_t kib) { return static_cast<double>(kib) / 1024.0; }
 
 std::expected<Measurement, std::string> measure(const Subject& subject, const Options& options,
                                                 const e2e::FixtureServer& server) {
-  bench::BenchDesktop desktop(options.window_manager);
+  bench::BenchDesktop desktop(*subject.home, options.window_manager);
   const std::size_t earlier = server.reports("loaded").size();
   const std::size_t earlier_activity = server.reports("activity").size();
-  const auto args = subject.floor ? bench::floor_arguments(subject, {.page_interface = true}) : std::vector<std::string>{};
+  const auto args = subject.floor
+                        ? bench::floor_arguments(subject, {.page_interface = true, .storage = !options.bare_floors})
+                        : std::vector<std::string>{};
   bench::RunningProgram program(subject, desktop, args);
   const auto report = server.wait_for_report("loaded", 60s, earlier);
   const auto loaded = std::chrono::steady_clock::now();
@@ -147,7 +153,7 @@ int main(int argc, char** argv) {
   Options options;
   const auto chosen = bench::read_command_line(
       argc, argv, {{"--rounds", &options.rounds, 1}, {"--settle", &options.settle_s, 0}, {"--idle", &options.idle_s, 1}},
-      {{"--wm", &options.window_manager}});
+      {{"--wm", &options.window_manager}, {"--bare-floors", &options.bare_floors}});
   if (!chosen) return 2;
   const auto& subjects = *chosen;
   bench::become_subreaper();
@@ -158,10 +164,11 @@ int main(int argc, char** argv) {
   for (const auto& s : subjects) std::cout << " " << s.name;
   std::cout << "; " << options.rounds << " rounds, settle " << options.settle_s << " s, idle " << options.idle_s
             << " s" << (options.window_manager ? ", with a window manager" : "")
+            << (options.bare_floors ? ", floors with their engine's default storage" : "")
             << "\nload average at the start: " << bench::load_average() << std::endl;
 
   // A warm-up round, not counted: the file cache, the engines' own caches.
-  const Options warm_up{1, 0, 1, options.window_manager};
+  const Options warm_up{1, 0, 1, options.window_manager, options.bare_floors};
   for (const auto& subject : subjects) {
     if (auto m = measure(subject, warm_up, *server); !m) {
       std::cout << "warm-up " << subject.name << " failed: " << m.error() << std::endl;

@@ -13,6 +13,7 @@ std::vector<std::string> echo_mechanisms(const Subject& floor) {
 
 std::vector<std::string> floor_arguments(const Subject& floor, const FloorSetUp& set_up) {
   std::vector<std::string> args{page_address()};
+  if (set_up.storage) args.insert(args.end(), {"--storage", "minimal-webview"});
   if (floor.stack == "gtk") {
     args.insert(args.end(), {"--reply-handler", "bench"});
   } else {

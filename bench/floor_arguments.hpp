@@ -1,7 +1,8 @@
 #pragma once
 // The command-line arguments that set up a floor for a benchmark: its echo
-// (the cheapest page-to-program round trip of its stack), and optionally the
-// page interface stand-in that sends the fixture page's calls to that echo.
+// (the cheapest page-to-program round trip of its stack), the page's storage
+// kept on disk as the program keeps it, and optionally the page interface
+// stand-in that sends the fixture page's calls to that echo.
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ std::string page_address();
 struct FloorSetUp {
   bool page_interface = false;
   std::string echo = {};  // a mechanism the floor offers; empty for its cheapest
+  bool storage = true;     // off: the engine's default, which keeps less than a voice front end needs
 };
 
 // The echo mechanisms a floor offers, its cheapest unknown until measured;

@@ -3,7 +3,13 @@
 // page given on the command line, a line on standard output when the first
 // load finishes.
 //
-//   minimal_qt_webview URL [--size WxH] [--echo web-channel|scheme|prompt] [--user-script FILE]...
+//   minimal_qt_webview URL [--size WxH] [--storage NAME] [--echo web-channel|scheme|prompt]
+//                      [--user-script FILE]...
+//
+// --storage keeps the page's storage as a program hosting it must: cookies
+// (session cookies too), local storage, IndexedDB and the cache on disk, in
+// the folders NAME of XDG_DATA_HOME and XDG_CACHE_HOME. Without it the page
+// gets the engine's default profile, which keeps nothing.
 //
 // --echo offers the page a way to send a text and get a small fixed JSON
 // text back at once, and names it to the page as window.__BENCH_ECHO__:
@@ -17,6 +23,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QObject>
+#include <QStandardPaths>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -40,6 +47,7 @@ struct Options {
   int width = 1100;
   int height = 760;
   std::string echo;
+  QString storage;
   std::vector<QString> user_scripts;
 };
 
@@ -49,6 +57,9 @@ bool parse(int argc, char** argv, Options& options) {
     const bool has_value = i + 1 < argc;
     if (arg == "--size" && has_value) {
       if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return false;
+    } else if (arg == "--storage" && has_value) {
+      options.storage = QString::fromLocal8Bit(argv[++i]);
+      if (options.storage.isEmpty()) return false;
     } else if (arg == "--echo" && has_value) {
       options.echo = argv[++i];
       if (options.echo != "web-channel" && options.echo != "scheme" && options.echo != "prompt") return false;
@@ -68,7 +79,9 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s URL [--size WxH] [--echo web-channel|scheme|prompt] [--user-script FILE]...\n",
+    std::fprintf(stderr,
+                 "usage: %s URL [--size WxH] [--storage NAME] [--echo web-channel|scheme|prompt] "
+                 "[--user-script FILE]...\n",
                  argv[0]);
     return 2;
   }
@@ -81,8 +94,22 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
 
+  QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+  if (!options.storage.isEmpty()) {
+    profile = new QWebEngineProfile(options.storage, &application);
+    const auto folder = [&options](QStandardPaths::StandardLocation where) {
+      return QStandardPaths::writableLocation(where) + QLatin1Char('/') + options.storage;
+    };
+    profile->setPersistentStoragePath(folder(QStandardPaths::GenericDataLocation));
+    profile->setCachePath(folder(QStandardPaths::GenericCacheLocation));
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+  }
   QWebEngineView view;
-  if (options.echo == "prompt") view.setPage(new PromptEchoPage(&view));
+  if (options.echo == "prompt") {
+    view.setPage(new PromptEchoPage(profile, &view));
+  } else if (!options.storage.isEmpty()) {
+    view.setPage(new QWebEnginePage(profile, &view));
+  }
   QWebEnginePage* page = view.page();
   SchemeEcho scheme_echo;
   if (options.echo == "scheme") page->profile()->installUrlSchemeHandler("bench", &scheme_echo);

@@ -3,7 +3,12 @@
 // given on the command line, a line on standard output when the first load
 // finishes.
 //
-//   minimal_webview URL [--size WxH] [--reply-handler NAME] [--user-script FILE]
+//   minimal_webview URL [--size WxH] [--storage NAME] [--reply-handler NAME] [--user-script FILE]...
+//
+// --storage keeps the page's storage as a program hosting it must: cookies
+// (in SQLite), local storage, IndexedDB and the cache on disk, in the folders
+// NAME of XDG_DATA_HOME and XDG_CACHE_HOME. Without it the page gets the
+// engine's default data manager, which keeps no cookies.
 //
 // --reply-handler registers a script message handler with reply under NAME
 // that answers every message at once with a small fixed JSON text.
@@ -25,6 +30,7 @@ struct Options {
   int width = 1100;
   int height = 760;
   const char* reply_handler = nullptr;
+  const char* storage = nullptr;
   std::vector<const char*> user_scripts;
 };
 
@@ -34,6 +40,8 @@ bool parse(int argc, char** argv, Options& options) {
     const bool has_value = i + 1 < argc;
     if (arg == "--size" && has_value) {
       if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2) return false;
+    } else if (arg == "--storage" && has_value && argv[i + 1][0] != '\0') {
+      options.storage = argv[++i];
     } else if (arg == "--reply-handler" && has_value) {
       options.reply_handler = argv[++i];
     } else if (arg == "--user-script" && has_value) {
@@ -68,7 +76,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s URL [--size WxH] [--reply-handler NAME] [--user-script FILE]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s URL [--size WxH] [--storage NAME] [--reply-handler NAME] [--user-script FILE]...\n",
+                 argv[0]);
     return 2;
   }
   gtk_init(&argc, &argv);
@@ -93,8 +102,25 @@ int main(int argc, char** argv) {
     g_free(source);
   }
 
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_user_content_manager(content));
+  WebKitWebContext* context = nullptr;
+  if (options.storage != nullptr) {
+    gchar* data = g_build_filename(g_get_user_data_dir(), options.storage, nullptr);
+    gchar* cache = g_build_filename(g_get_user_cache_dir(), options.storage, nullptr);
+    gchar* cookies = g_build_filename(data, "cookies.sqlite", nullptr);
+    WebKitWebsiteDataManager* manager =
+        webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, nullptr);
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), cookies,
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    g_free(cookies);
+    g_free(cache);
+    g_free(data);
+  }
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "web-context",
+                                            context != nullptr ? context : webkit_web_context_get_default(), nullptr));
   g_object_unref(content);
+  if (context != nullptr) g_object_unref(context);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "minimal webview");
   gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);

@@ -2,9 +2,12 @@
 // The programs a benchmark compares: the program as built here (and, when
 // given, the program built with another backend), and the minimal program of
 // each stack, the floor that the program's figures are held against.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/harness/process.hpp"
 
 namespace bench {
 
@@ -13,6 +16,10 @@ struct Subject {
   std::string stack;   // "gtk" or "qt"
   bool floor = false;  // a minimal program, given the page address and its own arguments
   std::string binary;
+  // Its home, kept over all rounds of a run as a user's is: its storage,
+  // the engine's caches and the graphics driver's shader cache are those of
+  // its earlier starts, except in the first (warm-up) round.
+  std::shared_ptr<const e2e::TempDir> home = std::make_shared<const e2e::TempDir>();
 };
 
 // The subjects of one run: this build's program, the floors that were built,
