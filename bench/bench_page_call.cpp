@@ -9,7 +9,7 @@
 // few warm-up calls, then times each of the following calls and reports the
 // times. The program answers two commands: "plugin:app|version" (the
 // channel's own cost) and "mikrofon_etiketi" (the tray's microphone item,
-// which with a tray host on the bus sends its change over D-Bus).
+// whose changes the tray host on the bus hears of over D-Bus).
 //
 //   bench_page_call [--rounds N] [--calls N] [--melvo-gtk PATH] [--melvo-qt PATH]
 #include <nlohmann/json.hpp>
@@ -219,12 +219,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  // A floor's cheapest mechanism: the least median of its rounds' p50.
+  // A floor's cheapest mechanism: the least median of its rounds' p50
+  // among those that answer as a page channel must.
   auto floor_run = [&](std::size_t floor) {
     std::optional<std::size_t> best;
     double best_p50 = 0;
     for (std::size_t r = 0; r < runs.size(); ++r) {
       if (runs[r].subject != floor || !p50s[r].contains("echo")) continue;
+      if (!bench::answers_asynchronously(runs[r].echo)) continue;
       std::vector<double> values;
       for (const auto& v : p50s[r]["echo"]) if (v) values.push_back(*v);
       if (values.empty()) continue;

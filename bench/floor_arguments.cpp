@@ -11,6 +11,8 @@ std::vector<std::string> echo_mechanisms(const Subject& floor) {
   return {""};
 }
 
+bool answers_asynchronously(const std::string& echo) { return echo != "prompt"; }
+
 std::vector<std::string> floor_arguments(const Subject& floor, const FloorSetUp& set_up) {
   std::vector<std::string> args{page_address()};
   if (set_up.storage) args.insert(args.end(), {"--storage", "minimal-webview"});

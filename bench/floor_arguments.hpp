@@ -23,6 +23,11 @@ struct FloorSetUp {
 // one empty name for a floor with a single one.
 std::vector<std::string> echo_mechanisms(const Subject& floor);
 
+// Whether an echo answers as a page channel must: later, without holding
+// the page's thread until the answer (the prompt holds it; it is shown, but
+// is no floor for a channel whose answers may come from any thread).
+bool answers_asynchronously(const std::string& echo);
+
 std::vector<std::string> floor_arguments(const Subject& floor, const FloorSetUp& set_up);
 
 }  // namespace bench

@@ -2,10 +2,13 @@
 "use strict";
 
 // Sends one observation to the server that served this page; tests read it.
+// One after the other, so that the server gets them in the page's order: two
+// requests at once may arrive either way round.
+let lastReport = Promise.resolve();
 function report(name, value) {
-  return fetch("/report/" + name, { method: "POST", body: JSON.stringify(value === undefined ? null : value) }).catch(
-    () => {},
-  );
+  const body = JSON.stringify(value === undefined ? null : value);
+  lastReport = lastReport.then(() => fetch("/report/" + name, { method: "POST", body }).catch(() => {}));
+  return lastReport;
 }
 
 // Runs a page call and reports its outcome as {ok, value} or {ok, error}.

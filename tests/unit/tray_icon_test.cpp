@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -221,27 +222,39 @@ TEST_F(TrayFixture, OnlyClicksOnEnabledItemsReachTheHandlerWithTheItemsId) {
   EXPECT_EQ(picked, (std::vector<std::string>{"goster", "alt_cizgi", "goster"}));
 }
 
-struct Signals {
+// The menu's signals as the host hears them, while it exists.
+class MenuSignals {
+ public:
+  explicit MenuSignals(GDBusConnection* connection)
+      : connection_(connection),
+        subscription_(g_dbus_connection_signal_subscribe(connection, nullptr, "com.canonical.dbusmenu", nullptr,
+                                                         "/MenuBar", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal,
+                                                         this, nullptr)) {}
+  ~MenuSignals() { g_dbus_connection_signal_unsubscribe(connection_, subscription_); }
+  MenuSignals(const MenuSignals&) = delete;
+  MenuSignals& operator=(const MenuSignals&) = delete;
+
   std::vector<std::string> properties;
   std::vector<std::string> layouts;
   std::atomic<std::size_t> count{0};
-};
 
-void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal, GVariant* parameters,
-               gpointer data) {
-  auto& seen = *static_cast<Signals*>(data);
-  gchar* printed = g_variant_print(parameters, FALSE);
-  (std::string_view(signal) == "LayoutUpdated" ? seen.layouts : seen.properties).push_back(printed);
-  g_free(printed);
-  ++seen.count;
-}
+ private:
+  static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                        GVariant* parameters, gpointer data) {
+    auto& seen = *static_cast<MenuSignals*>(data);
+    gchar* printed = g_variant_print(parameters, FALSE);
+    (std::string_view(signal) == "LayoutUpdated" ? seen.layouts : seen.properties).push_back(printed);
+    g_free(printed);
+    ++seen.count;
+  }
+
+  GDBusConnection* connection_;
+  guint subscription_;
+};
 
 TEST_F(TrayFixture, ATextChangeFromAnyThreadIsMadeOnTheLoopAndAnnounced) {
   const std::string name = build(trellis::TrayIconBuilder());
-  Signals seen;
-  const guint subscription =
-      g_dbus_connection_signal_subscribe(host.connection(), nullptr, "com.canonical.dbusmenu", nullptr, "/MenuBar",
-                                         nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal, &seen, nullptr);
+  MenuSignals seen(host.connection());
   loop.run_while([&] {
     host.wait_for_owner(name);
     // The host's subscription reaches the bus before the change.
@@ -260,11 +273,44 @@ TEST_F(TrayFixture, ATextChangeFromAnyThreadIsMadeOnTheLoopAndAnnounced) {
     // Anything sent before the answers above has arrived by now.
     for (int i = 0; i < 20 && seen.count < 3; ++i) g_usleep(10000);
   });
-  g_dbus_connection_signal_unsubscribe(host.connection(), subscription);
   // One signal per change of a text, none for the same text.
   EXPECT_EQ(seen.properties, (std::vector<std::string>{"([(1, {'label': <'Birinci'>})], [])",
                                                        "([(2, {'label': <'Ikinci__'>})], [])"}));
   EXPECT_TRUE(seen.layouts.empty()) << seen.layouts.size();
+}
+
+TEST_F(TrayFixture, ABurstOfTextChangesReachesTheHostAsTheFirstAndTheLastText) {
+  const std::string name = build(trellis::TrayIconBuilder());
+  MenuSignals seen(host.connection());
+  // Each burst is one task of the loop, so that no pause falls inside it.
+  auto burst = [&](std::vector<std::string> texts) {
+    std::promise<void> done;
+    ASSERT_TRUE(loop.app.run_on_loop([&] {
+      for (const auto& text : texts) EXPECT_TRUE(items[0].set_text(text));
+      done.set_value();
+    }));
+    done.get_future().get();
+  };
+  auto wait_for_signals = [&](std::size_t count) {
+    for (int i = 0; i < 200 && seen.count < count; ++i) g_usleep(10000);
+    // and nothing more follows.
+    g_usleep(300000);
+  };
+  loop.run_while([&] {
+    host.wait_for_owner(name);
+    host.has_owner(name);
+    // The first change goes out at once, the others as the last of them.
+    burst({"Bir", "Iki", "Uc", "Dort"});
+    wait_for_signals(2);
+    // Changed and changed back after the first: the host has that text
+    // already.
+    burst({"Bes", "Alti", "Bes"});
+    wait_for_signals(4);
+    EXPECT_EQ(host.menu(name, "GetProperty", g_variant_new("(is)", 1, "label")), "(<'Bes'>,)");
+  });
+  EXPECT_EQ(seen.properties, (std::vector<std::string>{"([(1, {'label': <'Bir'>})], [])",
+                                                       "([(1, {'label': <'Dort'>})], [])",
+                                                       "([(1, {'label': <'Bes'>})], [])"}));
 }
 
 TEST(TrayIcon, BuildsWithoutASessionBusAndRefusesOnlyMisuse) {

@@ -29,7 +29,9 @@ std::expected<void, Error> Window::set_focus() const {
     GdkWindow* gdk_window = gtk_widget_get_window(widget);
     if (!gtk_widget_get_visible(widget) || gdk_window == nullptr) return;
     if ((gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_ICONIFIED) != 0) return;
-    if (gtk_window_is_active(w.window)) return;
+    // Not skipped when GTK takes the window for the active one: GTK learns of
+    // another window in front only when it has read that event, and a
+    // window manager asked to activate the active window changes nothing.
     // Window managers weigh a focus request by its time stamp: give the
     // server's current time rather than none.
     const guint32 now = GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window) : GDK_CURRENT_TIME;

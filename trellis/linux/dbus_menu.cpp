@@ -69,6 +69,9 @@ constexpr const char* interface_xml = R"xml(<node>
 
 constexpr const char* interface_name = "com.canonical.dbusmenu";
 
+// Short enough that nobody sees the menu lag behind the page.
+constexpr guint quiet_ms = 50;
+
 GDBusInterfaceInfo* interface_info() {
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(interface_xml, nullptr);
   return node->interfaces[0];
@@ -159,6 +162,9 @@ std::shared_ptr<DbusMenu> DbusMenu::create(std::shared_ptr<Runtime> runtime, Men
 DbusMenu::~DbusMenu() { withdraw(); }
 
 void DbusMenu::withdraw() {
+  if (quiet_ != 0) g_source_remove(quiet_);
+  quiet_ = 0;
+  changed_.clear();
   if (connection_ == nullptr) return;
   g_dbus_connection_unregister_object(connection_, registration_);
   g_object_unref(connection_);
@@ -179,6 +185,9 @@ std::expected<void, std::string> DbusMenu::export_on(GDBusConnection* connection
   connection_ = G_DBUS_CONNECTION(g_object_ref(connection));
   path_ = path;
   registration_ = id;
+  // A host reads the whole menu when the item appears.
+  announced_.clear();
+  for (int at = 1; item(at) != nullptr; ++at) announced_[at] = label_of(item(at)->text());
   return {};
 }
 
@@ -198,15 +207,44 @@ GVariant* DbusMenu::property(const char* name) const {
 }
 
 void DbusMenu::announce_text(int id) {
-  const MenuItem* changed = item(id);
-  if (connection_ == nullptr || changed == nullptr) return;
+  if (connection_ == nullptr || item(id) == nullptr) return;
+  changed_.insert(id);
+  if (quiet_ != 0) return;
+  if (!send_changes()) return;
+  quiet_ = g_timeout_add(
+      quiet_ms,
+      [](gpointer data) -> gboolean {
+        auto* menu = static_cast<DbusMenu*>(data);
+        // Whatever changed meanwhile goes out now, and the next moment waits.
+        if (menu->send_changes()) return G_SOURCE_CONTINUE;
+        menu->quiet_ = 0;
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+bool DbusMenu::send_changes() {
   GVariantBuilder updated;
   g_variant_builder_init(&updated, G_VARIANT_TYPE("a(ia{sv})"));
-  g_variant_builder_add(&updated, "(i@a{sv})", id, item_properties(*changed, Wanted{"label"}));
+  bool any = false;
+  for (int id : changed_) {
+    std::string label = label_of(item(id)->text());
+    // Changed and changed back: the host already shows it.
+    if (announced_[id] == label) continue;
+    g_variant_builder_add(&updated, "(i@a{sv})", id, item_properties(*item(id), Wanted{"label"}));
+    announced_[id] = std::move(label);
+    any = true;
+  }
+  changed_.clear();
+  if (!any) {
+    g_variant_builder_clear(&updated);
+    return false;
+  }
   g_dbus_connection_emit_signal(connection_, nullptr, path_.c_str(), interface_name, "ItemsPropertiesUpdated",
                                 g_variant_new("(@a(ia{sv})@a(ias))", g_variant_builder_end(&updated),
                                               g_variant_new_array(G_VARIANT_TYPE("(ias)"), nullptr, 0)),
                                 nullptr);
+  return true;
 }
 
 void DbusMenu::handle_call(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation) {

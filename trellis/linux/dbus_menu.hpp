@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "trellis/runtime.hpp"
@@ -32,6 +34,9 @@ class DbusMenu : public std::enable_shared_from_this<DbusMenu> {
   // For the D-Bus callbacks.
   void handle_call(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
   GVariant* property(const char* name) const;
+  // A change goes out at once; further changes within the moment after a
+  // signal go out together at its end, each item with its last text, so that
+  // a page that changes a text many times in a row does not flood the bus.
   void announce_text(int item);
 
  private:
@@ -39,6 +44,8 @@ class DbusMenu : public std::enable_shared_from_this<DbusMenu> {
       : runtime_(std::move(runtime)), menu_(std::move(menu)), on_event_(std::move(on_event)) {}
 
   const MenuItem* item(int id) const;
+  // Sends the texts that changed since the host last heard of them, if any.
+  bool send_changes();
 
   std::shared_ptr<Runtime> runtime_;
   Menu menu_;
@@ -49,6 +56,9 @@ class DbusMenu : public std::enable_shared_from_this<DbusMenu> {
   // The items never change place; a new text is a property change, not a
   // new layout.
   std::uint32_t revision_ = 1;
+  std::set<int> changed_;                 // ids whose text may differ from what was announced
+  std::map<int, std::string> announced_;  // each item's label as the host last had it
+  guint quiet_ = 0;                       // the moment after a signal, while changes wait
 };
 
 }  // namespace trellis::detail

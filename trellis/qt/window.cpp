@@ -56,7 +56,10 @@ std::expected<void, Error> Window::unminimize() const {
 
 std::expected<void, Error> Window::set_focus() const {
   return with_window(app_, label_, [](detail::WindowState& w) {
-    if (!w.view->isVisible() || w.view->isMinimized() || w.view->isActiveWindow()) return;
+    // Not skipped when Qt takes the window for the active one: Qt learns of
+    // another window in front only when it has read that event, and a
+    // window manager asked to activate the active window changes nothing.
+    if (!w.view->isVisible() || w.view->isMinimized()) return;
     w.view->raise();
     w.view->activateWindow();
     ask_window_manager_to_activate(*w.view);
