@@ -32,6 +32,7 @@ std::expected<void, Error> Window::set_focus() const {
     // Not skipped when GTK takes the window for the active one: GTK learns of
     // another window in front only when it has read that event, and a
     // window manager asked to activate the active window changes nothing.
+    //
     // Window managers weigh a focus request by its time stamp: give the
     // server's current time rather than none.
     const guint32 now = GDK_IS_X11_WINDOW(gdk_window) ? gdk_x11_get_server_time(gdk_window) : GDK_CURRENT_TIME;
