@@ -8,8 +8,15 @@
 // has fine resolution. After its load and a short pause the page makes a
 // few warm-up calls, then times each of the following calls and reports the
 // times. The program answers two commands: "plugin:app|version" (the
-// channel's own cost) and "mikrofon_etiketi" (the tray's microphone item,
-// whose changes the tray host on the bus hears of over D-Bus).
+// channel's own cost: its handler only reads a constant, as the floor's echo
+// answers one; the goal is on it) and "mikrofon_etiketi" (the tray's
+// microphone item, whose changes the tray host on the bus hears of over
+// D-Bus; shown beside it).
+//
+// A round trip's time swings with the machine's state (how soon a sleeping
+// processor wakes), by a factor of two or more from one run to the next on a
+// virtual machine; many short rounds, alternated, let the paired ratios
+// settle.
 //
 //   bench_page_call [--rounds N] [--calls N] [--melvo-gtk PATH] [--melvo-qt PATH]
 #include <nlohmann/json.hpp>
@@ -42,9 +49,12 @@ using namespace std::chrono_literals;
 using bench::Subject;
 
 struct Options {
-  int rounds = 10;
-  int calls = 2000;
+  int rounds = 30;
+  int calls = 1000;
 };
+
+// The call whose round trip the goal is on; the others are shown beside it.
+constexpr const char* goal_series = "plugin:app|version";
 
 // One subject with one of its echo mechanisms (a program has just one way).
 struct Run {
@@ -250,7 +260,8 @@ int main(int argc, char** argv) {
     bool met = true;
     for (const auto& [name, per_round] : p50s[a]) {
       const auto& against = against_echo ? p50s[b]["echo"] : p50s[b][name];
-      met &= bench::print_comparison(name + " p50", padded(per_round), padded(against), goal, 1);
+      met &= bench::print_comparison(name + " p50", padded(per_round), padded(against),
+                                     name == goal_series ? goal : bench::Goal{}, 1);
     }
     return met;
   };
