@@ -298,6 +298,7 @@ TEST_F(TrayFixture, ABurstOfTextChangesReachesTheHostAsTheFirstAndTheLastText) {
   };
   loop.run_while([&] {
     host.wait_for_owner(name);
+    // The host's subscription reaches the bus before the change.
     host.has_owner(name);
     // The first change goes out at once, the others as the last of them.
     burst({"Bir", "Iki", "Uc", "Dort"});
