@@ -102,6 +102,8 @@ std::optional<PageCall> read_written_call(std::string_view message, std::string_
   if (!message.starts_with(args_start) || !message.ends_with('}')) return std::nullopt;
   message.remove_prefix(args_start.size());
   message.remove_suffix(1);
+  // Most calls carry no arguments: no reader to set up for those.
+  if (message == "{}") return PageCall{std::string(name), json::object()};
   json args = json::parse(message.begin(), message.end(), nullptr, false);
   if (args.is_discarded()) return std::nullopt;
   return PageCall{std::string(name), std::move(args)};

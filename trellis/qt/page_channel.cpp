@@ -6,6 +6,10 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "trellis/callback_edge.hpp"
 #include "trellis/page_channel.hpp"
 
@@ -76,14 +80,11 @@ std::string transport_with_signal() {
   return source;
 }
 
-std::string answer_text(bool ok, const std::string& json_text) { return (ok ? "+" : "-") + json_text; }
-
-// What a call's answer does: within post() it becomes post's result; later
-// it goes to the page as the signal.
-struct AnswerSlot {
-  bool within_call = true;
-  std::optional<std::string> envelope;
-};
+// An answer as the page's end reads it: "+" or "-" before the JSON text.
+QString answer_text(bool ok, std::string json_text) {
+  json_text.insert(json_text.begin(), ok ? '+' : '-');
+  return QString::fromStdString(json_text);
+}
 
 }  // namespace
 
@@ -94,30 +95,40 @@ QString PageChannel::post(const QString& message, const QString& page_url, int i
   auto runtime = runtime_.lock();
   if (!runtime) return {};
   return at_callback_edge(*runtime, QString(), [&]() -> QString {
-    auto call = read_page_call(message.toStdString(), runtime->page_key);
+    const QByteArray text = message.toUtf8();
+    auto call = read_page_call(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                               runtime->page_key);
     if (!call || !runtime->window_labels.contains(label_)) return {};
-    std::string url = page_url.toStdString();
-    if (url != page_url_) {
-      page_is_local_ = is_local_address(*runtime, url);
-      page_url_ = std::move(url);
+    // A page makes its calls from one address: it is read and judged again
+    // only when it changes.
+    if (page_url != page_url_text_ || page_url_text_.isNull()) {
+      page_url_text_ = page_url;
+      page_url_ = page_url.toStdString();
+      page_is_local_ = is_local_address(*runtime, page_url_);
     }
-    auto slot = std::make_shared<AnswerSlot>();
+    // An answer given while post() runs becomes its result; a later one goes
+    // to the page as the answered signal.
+    const std::uint64_t serial = ++calls_;
     std::weak_ptr<Runtime> weak = runtime;
     QPointer<PageChannel> self(this);
-    InvokeResolver resolver([weak, self, slot, id](bool ok, std::string json_text) {
+    InvokeResolver resolver([weak, self, serial, id](bool ok, std::string json_text) {
       auto alive = weak.lock();
       if (!alive) return;
-      if (slot->within_call && App(alive).on_loop_thread()) {
-        slot->envelope = answer_text(ok, json_text);
-        return;
+      if (App(alive).on_loop_thread()) {
+        if (PageChannel* channel = self.data(); channel != nullptr && channel->answering_ == serial) {
+          channel->answer_ = answer_text(ok, std::move(json_text));
+          return;
+        }
       }
-      (void)App(alive).run_on_loop([self, id, envelope = answer_text(ok, json_text)] {
-        if (self) Q_EMIT self->answered(id, QString::fromStdString(envelope));
+      (void)App(alive).run_on_loop([self, id, envelope = answer_text(ok, std::move(json_text))] {
+        if (self) Q_EMIT self->answered(id, envelope);
       });
     });
+    answering_ = serial;
+    answer_.reset();
     handle_page_call(runtime, label_, page_is_local_, page_url_, std::move(*call), std::move(resolver));
-    slot->within_call = false;
-    return slot->envelope ? QString::fromStdString(*slot->envelope) : QString();
+    answering_ = 0;
+    return std::exchange(answer_, std::nullopt).value_or(QString());
   });
 }
 

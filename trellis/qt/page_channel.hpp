@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "trellis/runtime.hpp"
@@ -37,8 +39,13 @@ class PageChannel final : public QObject {
   std::weak_ptr<Runtime> runtime_;
   std::string label_;
   // The last address a call came from and whether it is a local page.
+  QString page_url_text_;
   std::string page_url_;
   bool page_is_local_ = false;
+  // The call being made now (0: none) and the answer it got while it ran.
+  std::uint64_t calls_ = 0;
+  std::uint64_t answering_ = 0;
+  std::optional<QString> answer_;
 };
 
 // Adds the page interface to the top-level pages of window `label` and
