@@ -100,8 +100,8 @@ QString PageChannel::post(const QString& message, const QString& page_url, int i
                                runtime->page_key);
     if (!call || !runtime->window_labels.contains(label_)) return {};
     // A page makes its calls from one address: it is read and judged again
-    // only when it changes.
-    if (page_url != page_url_text_ || page_url_text_.isNull()) {
+    // only when it changes (no address, as at the start, is never local).
+    if (page_url != page_url_text_) {
       page_url_text_ = page_url;
       page_url_ = page_url.toStdString();
       page_is_local_ = is_local_address(*runtime, page_url_);
