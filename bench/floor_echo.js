@@ -4,7 +4,8 @@
 // start. Which way depends on what the floor offers: WebKitGTK's script
 // message handler with reply, or the one the Qt floor names in
 // window.__BENCH_ECHO__: its web channel's transport (one invocation message
-// per call, answered by the invocation's response), a request to its bench:
+// per call, naming the method by its index, answered by the invocation's
+// response), a request to its bench:
 // scheme (by XMLHttpRequest: this engine's fetch() takes no custom scheme),
 // or window.prompt() (synchronous).
 "use strict";
@@ -16,6 +17,7 @@
     const post = webkit.postMessage.bind(webkit);
     window.__BENCH_POST__ = (text) => post(text);
   } else if (echo === "web-channel" && transport) {
+    const method = window.__BENCH_ECHO_METHOD__;
     const pending = new Map();
     let next = 1;
     transport.onmessage = (message) => {
@@ -29,7 +31,7 @@
       new Promise((resolve) => {
         const id = next++;
         pending.set(id, resolve);
-        transport.send(JSON.stringify({ type: 6, object: "bench", method: "echo", args: [text], id }));
+        transport.send(JSON.stringify({ type: 6, object: "bench", method, args: [text], id }));
       });
   } else if (echo === "prompt") {
     const ask = window.prompt.bind(window);

@@ -14,7 +14,10 @@
 // --echo offers the page a way to send a text and get a small fixed JSON
 // text back at once, and names it to the page as window.__BENCH_ECHO__:
 // "web-channel" a QWebChannel whose object "bench" has the method echo,
-// called over the channel's transport without qwebchannel.js; "scheme" the
+// called over the channel's transport without qwebchannel.js, by the
+// method's index (window.__BENCH_ECHO_METHOD__), the cheaper of the two ways
+// the transport takes, since a name is looked up among the object's methods
+// on every call; "scheme" the
 // URL scheme bench: whose handler answers every request; "prompt" an answer
 // to window.prompt().
 // --user-script runs the file's text at document creation of the top frame;
@@ -129,6 +132,10 @@ int main(int argc, char** argv) {
   };
   if (!options.echo.empty()) {
     add_script(QStringLiteral("window.__BENCH_ECHO__ = \"%1\";").arg(QString::fromStdString(options.echo)));
+  }
+  if (options.echo == "web-channel") {
+    const int method = ChannelEcho::staticMetaObject.indexOfMethod("echo(QString)");
+    add_script(QStringLiteral("window.__BENCH_ECHO_METHOD__ = %1;").arg(method));
   }
   for (const QString& path : options.user_scripts) {
     QFile file(path);

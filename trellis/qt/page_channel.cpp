@@ -23,7 +23,9 @@ constexpr const char* channel_object = "trellis";
 // an invocation of post() whose response is the answer, or is empty when the
 // answer follows as the answered signal. Written against the transport
 // directly rather than with qwebchannel.js: one message a call, nothing of it
-// reachable from the page. @SIGNAL@ is the signal's index.
+// reachable from the page. Methods and the signal go by their indices
+// (@POST@, @BEGIN@, @SIGNAL@): a method's name would be looked up among the
+// object's methods, and its overloads weighed, on every call.
 constexpr const char* transport_source = R"js(
 const transport = window.qt && window.qt.webChannelTransport;
 if (!transport) return undefined;
@@ -60,23 +62,27 @@ transport.onmessage = function (message) {
   }
 };
 send(stringify({ type: 7, object: "trellis", signal: @SIGNAL@ }));
-send(stringify({ type: 6, object: "trellis", method: "begin", args: [key], id: 0 }));
+send(stringify({ type: 6, object: "trellis", method: @BEGIN@, args: [key], id: 0 }));
 return function (text) {
   const id = next++;
   return new PromiseType(function (resolve, reject) {
     mapSet.call(pending, id, { resolve: resolve, reject: reject });
-    send(stringify({ type: 6, object: "trellis", method: "post", args: [text, here.href, id], id: id }));
+    send(stringify({ type: 6, object: "trellis", method: @POST@, args: [text, here.href, id], id: id }));
   });
 };
 )js";
 
-std::string transport_with_signal() {
-  const int index = PageChannel::staticMetaObject.indexOfSignal("answered(int,QString)");
+std::string transport_with_indices() {
+  const QMetaObject& meta = PageChannel::staticMetaObject;
   std::string source = transport_source;
-  const std::string mark = "@SIGNAL@";
-  for (auto at = source.find(mark); at != std::string::npos; at = source.find(mark, at)) {
-    source.replace(at, mark.size(), std::to_string(index));
-  }
+  const auto put = [&source](const std::string& mark, int index) {
+    for (auto at = source.find(mark); at != std::string::npos; at = source.find(mark, at)) {
+      source.replace(at, mark.size(), std::to_string(index));
+    }
+  };
+  put("@SIGNAL@", meta.indexOfSignal("answered(int,QString)"));
+  put("@POST@", meta.indexOfMethod("post(QString,QString,int)"));
+  put("@BEGIN@", meta.indexOfMethod("begin(QString)"));
   return source;
 }
 
@@ -139,7 +145,7 @@ void PageChannel::begin(const QString& key) {
 }
 
 void install_page_channel(const std::shared_ptr<Runtime>& runtime, const std::string& label, QWebEnginePage* page) {
-  const std::string transport = transport_with_signal();
+  const std::string transport = transport_with_indices();
   int n = 0;
   for (const auto& source : page_interface_sources(*runtime, transport)) {
     QWebEngineScript script;
