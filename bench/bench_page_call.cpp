@@ -7,7 +7,9 @@
 // The fixture page is served cross-origin isolated so that performance.now()
 // has fine resolution. After its load and a short pause the page makes a
 // few warm-up calls, then times each of the following calls and reports the
-// times. The program answers two commands: "plugin:app|version" (the
+// times. Around each series it tells the bench, which reads the processor
+// time of the subject's whole process tree then: the work a call costs, which
+// the machine's state moves far less than the round trip. The program answers two commands: "plugin:app|version" (the
 // channel's own cost: its handler only reads a constant, as the floor's echo
 // answers one; the goal is on it) and "mikrofon_etiketi" (the tray's
 // microphone item, whose changes the tray host on the bus hears of over
@@ -28,6 +30,7 @@
 #include <expected>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@
 #include "bench/floor_arguments.hpp"
 #include "bench/process_tree.hpp"
 #include "bench/round_order.hpp"
+#include "bench/run_time_meter.hpp"
 #include "bench/sample_stats.hpp"
 #include "bench/subject.hpp"
 #include "tests/e2e/harness/fixture_server.hpp"
@@ -52,6 +56,9 @@ struct Options {
   int rounds = 30;
   int calls = 1000;
 };
+
+// Calls a series makes before those it times: the first and 200 more.
+constexpr double warm_up_calls = 201;
 
 // The call whose round trip the goal is on; the others are shown beside it.
 constexpr const char* goal_series = "plugin:app|version";
@@ -67,6 +74,8 @@ struct Series {
   std::vector<double> times_us;
   double total_ms = 0;
   std::string answer;
+  // Processor time of the process tree per call, warm-up calls included.
+  std::optional<double> cpu_us_per_call;
 };
 
 // What one round of one run gives: series name -> the call times.
@@ -79,7 +88,11 @@ std::string page_script(int calls) {
 "use strict";
 (() => {
   const send = (value) => fetch("/report/calls", { method: "POST", body: JSON.stringify(value) });
-  const time = async (call) => {
+  // The bench reads the processor time while the page rests after a mark.
+  const rest = () => new Promise((resolve) => setTimeout(resolve, 200));
+  const mark = (text) => fetch("/report/series", { method: "POST", body: text }).then(rest);
+  const time = async (name, call) => {
+    await mark("begin " + name);
     const answer = await call(0);
     for (let i = 0; i < 200; ++i) await call(i);
     const calls = )js" +
@@ -91,7 +104,9 @@ std::string page_script(int calls) {
       await call(i);
       times[i] = (performance.now() - start) * 1000;
     }
-    return { answer: JSON.stringify(answer), total: performance.now() - begin, times };
+    const total = performance.now() - begin;
+    await mark("end " + name);
+    return { answer: JSON.stringify(answer), total, times };
   };
   const run = async () => {
     try {
@@ -101,7 +116,7 @@ std::string page_script(int calls) {
            ["mikrofon_etiketi", (i) => channel.invoke("mikrofon_etiketi", { muted: i % 2 === 0 })]]
         : [["echo", () => window.__BENCH_POST__("plugin:app|version")]];
       const results = {};
-      for (const [name, call] of series) results[name] = await time(call);
+      for (const [name, call] of series) results[name] = await time(name, call);
       send({ isolated: self.crossOriginIsolated === true, series: results });
     } catch (error) {
       send({ error: String(error && error.message ? error.message : error) });
@@ -119,7 +134,20 @@ std::expected<Round, std::string> measure(const Subject& subject, const std::str
   const std::size_t earlier = server.reports("calls").size();
   const auto args = subject.floor ? bench::floor_arguments(subject, {.echo = echo}) : std::vector<std::string>{};
   bench::RunningProgram program(subject, desktop, args);
-  const auto report = server.wait_for_report("calls", 180s, earlier);
+  bench::RunTimeMeter meter(program.pid());
+  // Processor time at the marks: series name -> (at its begin, at its end).
+  std::map<std::string, std::pair<std::optional<double>, std::optional<double>>> marks;
+  std::size_t marks_seen = server.reports("series").size();
+  const auto deadline = std::chrono::steady_clock::now() + 180s;
+  while (server.reports("calls").size() <= earlier && std::chrono::steady_clock::now() < deadline) {
+    const auto mark = server.wait_for_report("series", 250ms, marks_seen);
+    meter.poll();  // also keeps the last reading of threads that end on the way
+    if (!mark) continue;
+    ++marks_seen;
+    if (mark->starts_with("begin ")) marks[mark->substr(6)].first = meter.elapsed_ms();
+    if (mark->starts_with("end ")) marks[mark->substr(4)].second = meter.elapsed_ms();
+  }
+  const auto report = server.wait_for_report("calls", 1s, earlier);
   if (!report) return std::unexpected("the page reported no calls\n" + program.output_tail());
   auto body = nlohmann::json::parse(*report, nullptr, false);
   if (!body.is_object() || body.contains("error") || !body.contains("series")) {
@@ -138,6 +166,10 @@ std::expected<Round, std::string> measure(const Subject& subject, const std::str
     series.times_us = values["times"].get<std::vector<double>>();
     series.total_ms = values["total"].get<double>();
     series.answer = values["answer"].get<std::string>();
+    if (const auto& [begun, ended] = marks[name]; begun && ended) {
+      const double calls = static_cast<double>(series.times_us.size()) + warm_up_calls;
+      series.cpu_us_per_call = (*ended - *begun) * 1000 / calls;
+    }
   }
   return round;
 }
@@ -162,7 +194,9 @@ void print(int round, const Run& run, const Round& result) {
               << " us (clock step " << bench::fixed(clock_step(s.times_us), 0) << " us), p90 "
               << bench::fixed(bench::percentile(s.times_us, 0.9), 1) << " us, p99 "
               << bench::fixed(bench::percentile(s.times_us, 0.99), 1) << " us, " << s.times_us.size() << " calls in "
-              << bench::fixed(s.total_ms, 1) << " ms (answer " << s.answer << ")" << std::endl;
+              << bench::fixed(s.total_ms, 1) << " ms (answer " << s.answer << ")";
+    if (s.cpu_us_per_call) std::cout << ", processor time " << bench::fixed(*s.cpu_us_per_call, 1) << " us a call";
+    std::cout << std::endl;
   }
 }
 
@@ -198,8 +232,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  // p50s[run][series][round - 1]
+  // p50s[run][series][round - 1], and the processor time per call alike
   std::vector<std::map<std::string, bench::PerRound>> p50s(runs.size());
+  std::vector<std::map<std::string, bench::PerRound>> cpus(runs.size());
   std::vector<std::map<std::string, std::vector<double>>> pooled(runs.size());
   for (int round = 1; round <= options.rounds; ++round) {
     for (std::size_t r : bench::round_order(runs.size(), round)) {
@@ -208,6 +243,7 @@ int main(int argc, char** argv) {
         std::cout << "round " << round << " " << runs[r].name << " failed, not counted: " << result.error()
                   << std::endl;
         for (auto& [name, per_round] : p50s[r]) per_round.resize(static_cast<std::size_t>(round));
+        for (auto& [name, per_round] : cpus[r]) per_round.resize(static_cast<std::size_t>(round));
         continue;
       }
       print(round, runs[r], *result);
@@ -215,6 +251,9 @@ int main(int argc, char** argv) {
         auto& per_round = p50s[r][name];
         per_round.resize(static_cast<std::size_t>(round - 1));
         per_round.push_back(p50_of(series));
+        auto& cpu = cpus[r][name];
+        cpu.resize(static_cast<std::size_t>(round - 1));
+        cpu.push_back(series.cpu_us_per_call);
         auto& pool = pooled[r][name];
         pool.insert(pool.end(), series.times_us.begin(), series.times_us.end());
       }
@@ -255,13 +294,17 @@ int main(int argc, char** argv) {
   };
   auto table = [&](std::size_t a, std::size_t b, const std::string& note, bool against_echo, bench::Goal goal) {
     std::cout << "\n" << runs[a].name << " against " << runs[b].name << note
-              << ": median of the rounds' p50 (us), median of the rounds' ratios\n";
+              << ": median of the rounds' p50 and processor time a call (us), median of the rounds' ratios\n";
     bench::print_comparison_head(runs[a].name, runs[b].name);
     bool met = true;
     for (const auto& [name, per_round] : p50s[a]) {
       const auto& against = against_echo ? p50s[b]["echo"] : p50s[b][name];
       met &= bench::print_comparison(name + " p50", padded(per_round), padded(against),
                                      name == goal_series ? goal : bench::Goal{}, 1);
+    }
+    for (const auto& [name, per_round] : cpus[a]) {
+      const auto& against = against_echo ? cpus[b]["echo"] : cpus[b][name];
+      bench::print_comparison(name + " processor time", padded(per_round), padded(against), {}, 1);
     }
     return met;
   };

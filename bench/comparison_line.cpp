@@ -21,7 +21,7 @@ std::vector<double> present(const PerRound& rounds) {
 
 void print_comparison_head(const std::string& subject, const std::string& against) {
   char head[256];
-  std::snprintf(head, sizeof head, "%-32s %12s %12s %8s   %s", "", subject.c_str(), against.c_str(), "ratio", "goal");
+  std::snprintf(head, sizeof head, "%-36s %12s %12s %8s   %s", "", subject.c_str(), against.c_str(), "ratio", "goal");
   std::cout << head << "\n";
 }
 
@@ -49,7 +49,7 @@ bool print_comparison(const std::string& what, const PerRound& value, const PerR
   }
   const char* verdict = goal.kind == Goal::Kind::None ? "" : met ? "met" : "MISSED";
   char line[256];
-  std::snprintf(line, sizeof line, "%-32s %12s %12s %8s   %-9s %s", what.c_str(),
+  std::snprintf(line, sizeof line, "%-36s %12s %12s %8s   %-9s %s", what.c_str(),
                 values.empty() ? "-" : fixed(a, decimals).c_str(), againsts.empty() ? "-" : fixed(b, decimals).c_str(),
                 judged ? fixed(ratio, 3).c_str() : "-", goal_text.c_str(), verdict);
   std::cout << line << "\n";
