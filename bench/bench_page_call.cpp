@@ -8,8 +8,8 @@
 // has fine resolution. After its load and a short pause the page makes a
 // few warm-up calls, then times each of the following calls and reports the
 // times. Around each series it tells the bench, which reads the processor
-// time of the subject's whole process tree then: the work a call costs, which
-// the machine's state moves far less than the round trip. The program answers two commands: "plugin:app|version" (the
+// time of the subject's whole process tree then: the work a call costs,
+// without the round trip's waits for processors to wake. The program answers two commands: "plugin:app|version" (the
 // channel's own cost: its handler only reads a constant, as the floor's echo
 // answers one; the goal is on it) and "mikrofon_etiketi" (the tray's
 // microphone item, whose changes the tray host on the bus hears of over
