@@ -9,11 +9,11 @@
 // few warm-up calls, then times each of the following calls and reports the
 // times. Around each series it tells the bench, which reads the processor
 // time of the subject's whole process tree then: the work a call costs,
-// without the round trip's waits for processors to wake. The program answers two commands: "plugin:app|version" (the
-// channel's own cost: its handler only reads a constant, as the floor's echo
-// answers one; the goal is on it) and "mikrofon_etiketi" (the tray's
-// microphone item, whose changes the tray host on the bus hears of over
-// D-Bus; shown beside it).
+// without the round trip's waits for processors to wake. The program answers
+// two commands: "plugin:app|version" (the channel's own cost: its handler
+// only reads a constant, as the floor's echo answers one; the goal is on it)
+// and "mikrofon_etiketi" (the tray's microphone item, whose changes the tray
+// host on the bus hears of over D-Bus; shown beside it).
 //
 // A round trip's time swings with the machine's state (how soon a sleeping
 // processor wakes), by a factor of two or more from one run to the next on a
