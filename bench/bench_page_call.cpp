@@ -139,7 +139,9 @@ std::expected<Round, std::string> measure(const Subject& subject, const std::str
   std::map<std::string, std::pair<std::optional<double>, std::optional<double>>> marks;
   std::size_t marks_seen = server.reports("series").size();
   const auto deadline = std::chrono::steady_clock::now() + 180s;
-  while (server.reports("calls").size() <= earlier && std::chrono::steady_clock::now() < deadline) {
+  std::optional<std::string> report;
+  // Asks for the one report awaited, not for all of them, while the page runs.
+  while (!(report = server.wait_for_report("calls", 0ms, earlier)) && std::chrono::steady_clock::now() < deadline) {
     const auto mark = server.wait_for_report("series", 250ms, marks_seen);
     meter.poll();  // also keeps the last reading of threads that end on the way
     if (!mark) continue;
@@ -147,7 +149,6 @@ std::expected<Round, std::string> measure(const Subject& subject, const std::str
     if (mark->starts_with("begin ")) marks[mark->substr(6)].first = meter.elapsed_ms();
     if (mark->starts_with("end ")) marks[mark->substr(4)].second = meter.elapsed_ms();
   }
-  const auto report = server.wait_for_report("calls", 1s, earlier);
   if (!report) return std::unexpected("the page reported no calls\n" + program.output_tail());
   auto body = nlohmann::json::parse(*report, nullptr, false);
   if (!body.is_object() || body.contains("error") || !body.contains("series")) {
