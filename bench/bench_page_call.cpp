@@ -57,8 +57,8 @@ struct Options {
   int calls = 1000;
 };
 
-// Calls a series makes before those it times: the first and 200 more.
-constexpr double warm_up_calls = 201;
+// Calls a series makes before those it times, after its first.
+constexpr int warm_up_calls = 200;
 
 // The call whose round trip the goal is on; the others are shown beside it.
 constexpr const char* goal_series = "plugin:app|version";
@@ -94,7 +94,8 @@ std::string page_script(int calls) {
   const time = async (name, call) => {
     await mark("begin " + name);
     const answer = await call(0);
-    for (let i = 0; i < 200; ++i) await call(i);
+    for (let i = 0; i < )js" +
+         std::to_string(warm_up_calls) + R"js(; ++i) await call(i);
     const calls = )js" +
          std::to_string(calls) + R"js(;
     const times = new Array(calls);
@@ -168,7 +169,7 @@ std::expected<Round, std::string> measure(const Subject& subject, const std::str
     series.total_ms = values["total"].get<double>();
     series.answer = values["answer"].get<std::string>();
     if (const auto& [begun, ended] = marks[name]; begun && ended) {
-      const double calls = static_cast<double>(series.times_us.size()) + warm_up_calls;
+      const double calls = static_cast<double>(series.times_us.size() + 1 + warm_up_calls);
       series.cpu_us_per_call = (*ended - *begun) * 1000 / calls;
     }
   }
