@@ -5,9 +5,8 @@
 // message handler with reply, or the one the Qt floor names in
 // window.__BENCH_ECHO__: its web channel's transport (one invocation message
 // per call, naming the method by its index, answered by the invocation's
-// response), a request to its bench:
-// scheme (by XMLHttpRequest: this engine's fetch() takes no custom scheme),
-// or window.prompt() (synchronous).
+// response), a request to its bench: scheme (by XMLHttpRequest: this
+// engine's fetch() takes no custom scheme), or window.prompt() (synchronous).
 "use strict";
 (() => {
   const webkit = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bench;

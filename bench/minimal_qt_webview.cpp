@@ -17,9 +17,8 @@
 // called over the channel's transport without qwebchannel.js, by the
 // method's index (window.__BENCH_ECHO_METHOD__), the cheaper of the two ways
 // the transport takes, since a name is looked up among the object's methods
-// on every call; "scheme" the
-// URL scheme bench: whose handler answers every request; "prompt" an answer
-// to window.prompt().
+// on every call; "scheme" the URL scheme bench: whose handler answers every
+// request; "prompt" an answer to window.prompt().
 // --user-script runs the file's text at document creation of the top frame;
 // it may be given more than once, the files run in that order.
 #include <QApplication>
