@@ -43,6 +43,7 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
     // WebKit does not hand over the page's icon: the notification shows the
     // program's.
     if (const auto& icon = runtime->context.default_window_icon) shown.picture = notification_picture(*icon);
+    shown.source = binding.label;
 
     g_object_ref(notification);
     auto release = std::shared_ptr<WebKitNotification>(notification, g_object_unref);
@@ -62,7 +63,13 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
       // The page hears of it; our own closed handler finds nothing left to close.
       at_callback_edge(*alive, [&] { webkit_notification_close(release.get()); });
     };
-    const auto id = notifications_of(*runtime).show(std::move(shown), std::move(handlers));
+    const auto shown_as = notifications_of(*runtime).show(std::move(shown), std::move(handlers));
+    if (!shown_as) {
+      // The page hears that it is gone, and the engine lets it go.
+      webkit_notification_close(notification);
+      return TRUE;
+    }
+    const auto id = *shown_as;
     g_object_set_data(G_OBJECT(notification), "trellis-id", reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(id)));
     g_signal_connect(notification, "closed", G_CALLBACK(on_page_closed), runtime.get());
     return TRUE;

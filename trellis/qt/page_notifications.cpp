@@ -66,9 +66,10 @@ void show_page_notifications(const std::shared_ptr<Runtime>& runtime, QWebEngine
       std::shared_ptr<QWebEngineNotification> notification(taken.release(), [](QWebEngineNotification* n) {
         n->deleteLater();
       });
-      DesktopNotification shown{notification->title().toStdString(), notification->message().toStdString(),
-                                picture_of(notification->icon(), *alive)};
       const std::string label = window_of(*alive, profile, notification->origin());
+      DesktopNotification shown{notification->title().toStdString(), notification->message().toStdString(),
+                                picture_of(notification->icon(), *alive),
+                                label.empty() ? notification->origin().toString().toStdString() : label};
       NotificationHandlers handlers;
       handlers.activated = [weak, label, notification] {
         auto owner = weak.lock();
@@ -83,8 +84,14 @@ void show_page_notifications(const std::shared_ptr<Runtime>& runtime, QWebEngine
         if (!owner) return;
         at_callback_edge(*owner, [&] { notification->close(); });
       };
-      const auto id = notifications_of(*alive).show(std::move(shown), std::move(handlers));
+      const auto shown_as = notifications_of(*alive).show(std::move(shown), std::move(handlers));
+      if (!shown_as) {
+        // The page hears that it is gone, and the engine lets it go.
+        notification->close();
+        return;
+      }
       // The page closed it, or the engine replaced it.
+      const auto id = *shown_as;
       QObject::connect(notification.get(), &QWebEngineNotification::closed, notification.get(), [weak, id] {
         if (auto owner = weak.lock(); owner && engine_of(*owner).notifications) {
           engine_of(*owner).notifications->close(id);

@@ -23,10 +23,11 @@ class DbusSession {
   // Kills the daemon, every connection with it, and starts a new one at the
   // same address.
   void restart();
+  // The same in two steps, for a bus that stays away a while.
+  void end();
+  void launch();
 
  private:
-  void launch();
-  void end();
 
   TempDir folder_;
   pid_t daemon_ = -1;

@@ -124,6 +124,12 @@ void NotificationDaemon::click_newest() const {
   g_variant_unref(reply);
 }
 
+void NotificationDaemon::close_all() const {
+  GVariant* reply = call(bus_address_, "org.freedesktop.Notifications", control, "NotificationCloseAll", nullptr);
+  if (reply == nullptr) throw std::runtime_error("dunst did not close its notifications: " + log());
+  g_variant_unref(reply);
+}
+
 std::string NotificationDaemon::log() const { return read_file(log_path_); }
 
 }  // namespace e2e

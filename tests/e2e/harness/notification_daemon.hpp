@@ -31,6 +31,8 @@ class NotificationDaemon {
   // What dunst's click on the newest shown notification does ("do_action,
   // close_current"): its default action, then it is closed.
   void click_newest() const;
+  // Takes every shown one off the desktop, into the history.
+  void close_all() const;
   [[nodiscard]] std::string log() const;
 
  private:
