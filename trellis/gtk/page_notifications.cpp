@@ -8,6 +8,31 @@ namespace trellis::detail {
 
 namespace {
 
+// WebKit hands a notification's title and body over as C strings, which
+// end at the first NUL: in the page, before WebKit sees them, a NUL becomes
+// U+FFFD, as the other engine's text does on its way out. The page can go
+// around it only to cut its own text short.
+constexpr const char* nul_free_notifications = R"js((() => {
+  const Shown = window.Notification;
+  if (typeof Shown !== "function") return;
+  const text = String;
+  const replaceAll = String.prototype.replaceAll;
+  const apply = Reflect.apply;
+  const create = Object.create;
+  const fix = (value) => apply(replaceAll, text(value), ["\0", "\uFFFD"]);
+  class Notification extends Shown {
+    constructor(...args) {
+      if (args.length > 0) args[0] = fix(args[0]);
+      const options = args[1];
+      if (options !== null && typeof options === "object" && options.body !== undefined) {
+        args[1] = create(options, { body: { value: fix(options.body), enumerable: true } });
+      }
+      super(...args);
+    }
+  }
+  window.Notification = Notification;
+})();)js";
+
 struct NotificationBinding {
   std::shared_ptr<Runtime> runtime;
   std::string label;
@@ -79,6 +104,11 @@ gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification, 
 }  // namespace
 
 void show_page_notifications(const std::shared_ptr<Runtime>& runtime, const std::string& label, WebKitWebView* view) {
+  WebKitUserScript* script =
+      webkit_user_script_new(nul_free_notifications, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+  webkit_user_script_unref(script);
   g_signal_connect_data(view, "show-notification", G_CALLBACK(on_show_notification),
                         new NotificationBinding{runtime, label},
                         [](gpointer p, GClosure*) { delete static_cast<NotificationBinding*>(p); }, G_CONNECT_DEFAULT);
