@@ -14,15 +14,13 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Starts a download of the fixture server's /download with that query, from
-// a link with the download attribute clicked by the page's script.
+// Starts a download of the fixture server's /download with that query, in a
+// frame of its own: navigations of one frame would cancel each other.
 constexpr const char* start_download = R"js(
 function startDownload(query) {
-  const link = document.createElement("a");
-  link.href = "/download?" + query;
-  link.download = "";
-  document.body.appendChild(link);
-  link.click();
+  const frame = document.createElement("iframe");
+  frame.src = "/download?" + query;
+  document.body.appendChild(frame);
 }
 )js";
 
@@ -115,7 +113,7 @@ report("started", true);
   auto& melvo = desktop.start();
   ASSERT_TRUE(desktop.front_end.wait_for_report("started", 30s)) << melvo.output();
   ASSERT_TRUE(e2e::eventually([&] { return melvo.output().find(" failed: ") != std::string::npos; }, 30s))
-      << melvo.output();
+      << testing::PrintToString(saved(desktop.home)) << melvo.output();
   const std::string output = melvo.output();
   EXPECT_NE(output.find("download of " + e2e::front_end_url() + "download?name=kesik.zip"), std::string::npos)
       << output;

@@ -1,6 +1,7 @@
 #include "trellis/gtk/downloads.hpp"
 
 #include <chrono>
+#include <string>
 
 #include "trellis/callback_edge.hpp"
 #include "trellis/download_gate.hpp"
@@ -42,15 +43,29 @@ std::string address_of(WebKitDownload* download) {
   return uri != nullptr ? uri : "";
 }
 
+void fail(WebKitDownload* download, Pending& pending, const std::string& reason) {
+  pending.failed = true;
+  abandon_download(pending.reservation);
+  write_error_line("download of " + address_of(download) + " failed: " + reason + "; nothing was saved as " +
+                   pending.reservation.final_path.string());
+}
+
 void on_failed(WebKitDownload* download, GError* error, gpointer data) {
   auto& pending = *static_cast<Pending*>(data);
-  at_callback_edge(*pending.downloads->runtime, [&] {
-    pending.failed = true;
-    abandon_download(pending.reservation);
-    write_error_line("download of " + address_of(download) +
-                     " failed: " + (error != nullptr ? error->message : "unknown error") + "; nothing was saved as " +
-                     pending.reservation.final_path.string());
-  });
+  at_callback_edge(*pending.downloads->runtime,
+                   [&] { fail(download, pending, error != nullptr ? error->message : "unknown error"); });
+}
+
+// The engine counts a body that ends before its announced length as a
+// finished download.
+bool is_cut_short(WebKitDownload* download, std::string& reason) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  const guint64 expected = response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+  const guint64 received = webkit_download_get_received_data_length(download);
+  if (expected == 0 || received >= expected) return false;
+  reason = "the connection ended early (" + std::to_string(received) + " of " + std::to_string(expected) +
+           " bytes received)";
+  return true;
 }
 
 // After "failed" too, as the last signal of a download.
@@ -59,6 +74,7 @@ void on_finished(WebKitDownload* download, gpointer data) {
   g_signal_handlers_disconnect_by_data(download, pending);
   at_callback_edge(*pending->downloads->runtime, [&] {
     if (pending->failed) return;
+    if (std::string reason; is_cut_short(download, reason)) return fail(download, *pending, reason);
     auto saved = complete_download(pending->reservation);
     if (!saved) write_error_line("download of " + address_of(download) + " failed: " + saved.error().message);
   });
