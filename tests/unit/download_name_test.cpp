@@ -1,34 +1,12 @@
 #include "trellis/download_name.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
+#include "trellis/utf8.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A fresh folder for one test, removed afterwards.
-struct Folder {
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "melvo-download-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~Folder() { fs::remove_all(path); }
-  void add(const std::string& name) const { std::ofstream(path / name) << "x"; }
-  fs::path path;
-};
-
-std::string chosen(const Folder& folder, std::string_view suggested) {
-  auto path = trellis::unused_download_path(folder.path, suggested);
-  if (!path) return "error: " + path.error().message;
-  EXPECT_EQ(path->parent_path(), folder.path);
-  return path->filename().string();
-}
-
-TEST(DownloadName, SuggestedNamesBecomePlainFileNames) {
+TEST(DownloadName, SuggestedNamesBecomePlainVisibleFileNames) {
   const std::pair<const char*, const char*> cases[] = {
       {"rapor.pdf", "rapor.pdf"},
       {"../../etc/passwd", "passwd"},
@@ -39,44 +17,62 @@ TEST(DownloadName, SuggestedNamesBecomePlainFileNames) {
       {"", "download"},
       {".", "download"},
       {"..", "download"},
+      {"...", "download"},
       {"dir/", "download"},
-      {".gizli", ".gizli"},
+      {".bash_profile", "bash_profile"},
+      {".xsessionrc", "xsessionrc"},
+      {"..profile", "profile"},
+      {" . .bashrc", "bashrc"},
+      {"x/.config", "config"},
+      {".tar.gz", "tar.gz"},
+      {"adi.", "adi."},
       {"ses kaydı.ogg", "ses kaydı.ogg"},
   };
-  for (const auto& [suggested, expected] : cases) EXPECT_EQ(trellis::safe_download_name(suggested), expected) << suggested;
+  for (const auto& [suggested, expected] : cases)
+    EXPECT_EQ(trellis::safe_download_name(suggested), expected) << suggested;
 }
 
-TEST(DownloadName, AFreeNameIsKeptAndATakenOneGetsTheFirstFreeNumber) {
-  Folder folder;
-  EXPECT_EQ(chosen(folder, "rapor.pdf"), "rapor.pdf");
-  folder.add("rapor.pdf");
-  EXPECT_EQ(chosen(folder, "rapor.pdf"), "rapor (1).pdf");
-  folder.add("rapor (1).pdf");
-  folder.add("rapor (3).pdf");
-  EXPECT_EQ(chosen(folder, "rapor.pdf"), "rapor (2).pdf");
-
-  const std::pair<const char*, const char*> taken[] = {
-      {"arsiv.tar.gz", "arsiv (1).tar.gz"},
-      {"README", "README (1)"},
-      {".gizli", ".gizli (1)"},
-      {"nokta.", "nokta (1)."},
-      {"a.b.c", "a.b (1).c"},
-      {".tar.gz", ".tar (1).gz"},
+TEST(DownloadName, ALongNameIsCutOnACharacterBoundaryKeepingItsExtension) {
+  const std::string a300(300, 'a');
+  std::string s300;
+  for (int i = 0; i < 300; ++i) s300 += "ş";  // two bytes each
+  struct Case {
+    std::string suggested;
+    std::size_t max;
+    std::string expected;
   };
-  for (const auto& [name, expected] : taken) {
-    folder.add(name);
-    EXPECT_EQ(chosen(folder, name), expected) << name;
+  const Case cases[] = {
+      {"kisa.txt", 8, "kisa.txt"},
+      {"kisa.txt", 7, "kis.txt"},
+      {a300 + ".pdf", 255, std::string(251, 'a') + ".pdf"},
+      {a300 + ".tar.gz", 100, std::string(93, 'a') + ".tar.gz"},
+      {a300, 200, std::string(200, 'a')},
+      // An odd limit would split a two-byte letter: the cut ends before it.
+      {s300 + ".ogg", 200, std::string(s300, 0, 196) + ".ogg"},
+      {s300 + ".ogg", 201, std::string(s300, 0, 196) + ".ogg"},
+      // An extension too long to keep is cut with the rest.
+      {"ad." + a300, 50, "ad." + std::string(47, 'a')},
+      {"ş.abcdef", 6, "ş.abc"},
+      // Not even one letter of the stem fits before the extension.
+      {"şş.abc", 5, "şş."},
+      {".." + a300 + ".txt", 20, std::string(16, 'a') + ".txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = trellis::safe_download_name(c.suggested, c.max);
+    EXPECT_EQ(name, c.expected) << c.suggested << " to " << c.max;
+    EXPECT_LE(name.size(), c.max);
+    EXPECT_EQ(trellis::make_valid_utf8(name), name) << "a character was split";
   }
-  // Nothing was created on the way.
-  EXPECT_FALSE(fs::exists(folder.path / "rapor (2).pdf"));
 }
 
-TEST(DownloadName, FoldersAndDanglingLinksCountAsTaken) {
-  Folder folder;
-  fs::create_directory(folder.path / "klasor");
-  EXPECT_EQ(chosen(folder, "klasor"), "klasor (1)");
-  fs::create_symlink(folder.path / "nowhere", folder.path / "bag.txt");
-  EXPECT_EQ(chosen(folder, "bag.txt"), "bag (1).txt");
+TEST(DownloadName, NumberedNamesGoBeforeTheExtension) {
+  const std::tuple<const char*, int, const char*> cases[] = {
+      {"rapor.pdf", 0, "rapor.pdf"},       {"rapor.pdf", 1, "rapor (1).pdf"},
+      {"rapor.pdf", 12, "rapor (12).pdf"}, {"arsiv.tar.gz", 1, "arsiv (1).tar.gz"},
+      {"README", 2, "README (2)"},         {"nokta.", 1, "nokta (1)."},
+      {"a.b.c", 1, "a.b (1).c"},           {"tar.gz", 1, "tar (1).gz"},
+  };
+  for (const auto& [name, n, expected] : cases) EXPECT_EQ(trellis::numbered_download_name(name, n), expected) << name;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -40,6 +41,37 @@ void respond(int fd, int status, const std::string& type, const std::string& bod
   send_all(fd, head + body);
 }
 
+// The value of one query parameter, as it stands in the address.
+std::string query_value(const std::string& target, const std::string& name) {
+  const auto query = target.find('?');
+  if (query == std::string::npos) return {};
+  std::size_t at = query + 1;
+  while (at < target.size()) {
+    const auto end = std::min(target.find('&', at), target.size());
+    const std::string pair = target.substr(at, end - at);
+    if (pair.starts_with(name + "=")) return pair.substr(name.size() + 1);
+    at = end + 1;
+  }
+  return {};
+}
+
+void answer_download(int fd, const std::string& target) {
+  constexpr std::size_t size = 64 * 1024;
+  std::string tag = query_value(target, "tag");
+  if (tag.empty()) tag = "x";
+  std::string body;
+  while (body.size() < size) body += tag;
+  body.resize(size);
+  send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                   std::to_string(size) + "\r\nContent-Disposition: attachment; filename*=UTF-8''" +
+                   query_value(target, "name") + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" +
+                   body.substr(0, size / 2));
+  if (query_value(target, "drop") == "1") return;
+  const std::string hold = query_value(target, "hold");
+  if (!hold.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(hold)));
+  send_all(fd, body.substr(size / 2));
+}
+
 }  // namespace
 
 std::string fixture_root() { return MELVO_FIXTURE_FRONT_END_DIR; }
@@ -67,6 +99,7 @@ FixtureServer::~FixtureServer() {
   thread_.join();
   close(listener_);
   for (int fd : hung_clients_) close(fd);
+  for (auto& download : downloads_) download.join();
 }
 
 void FixtureServer::set_test_script(std::string script) {
@@ -126,18 +159,17 @@ void FixtureServer::serve() {
       hung_clients_.push_back(client);
       continue;
     }
-    handle(client);
-    close(client);
+    if (handle(client)) close(client);
   }
 }
 
-void FixtureServer::handle(int client) {
+bool FixtureServer::handle(int client) {
   std::string data;
   char chunk[8192];
   std::size_t header_end = std::string::npos;
   while (header_end == std::string::npos) {
     const ssize_t n = recv(client, chunk, sizeof chunk, 0);
-    if (n <= 0) return;
+    if (n <= 0) return true;
     data.append(chunk, static_cast<std::size_t>(n));
     header_end = data.find("\r\n\r\n");
   }
@@ -179,31 +211,40 @@ void FixtureServer::handle(int client) {
   }
   if (request.method == "POST" || request.method == "OPTIONS") {
     respond(client, 200, "text/plain", "", extra);
-    return;
+    return true;
   }
   if (path == "/test-script.js") {
     std::lock_guard lock(mutex_);
     respond(client, 200, content_type(path), test_script_, extra);
-    return;
+    return true;
+  }
+  if (path == "/download") {
+    std::lock_guard lock(mutex_);
+    downloads_.emplace_back([client, target = request.path] {
+      answer_download(client, target);
+      close(client);
+    });
+    return false;
   }
   if (path == "/") path = "/index.html";
   if (path == "/index.html") {
     std::lock_guard lock(mutex_);
     if (!index_page_.empty()) {
       respond(client, 200, content_type(path), index_page_, extra);
-      return;
+      return true;
     }
   }
   if (path.find("..") != std::string::npos) {
     respond(client, 404, "text/plain", "", extra);
-    return;
+    return true;
   }
   const std::string file = fixture_root() + path;
   if (access(file.c_str(), R_OK) != 0) {
     respond(client, 404, "text/plain", "not found", extra);
-    return;
+    return true;
   }
   respond(client, 200, content_type(path), read_file(file), extra);
+  return true;
 }
 
 }  // namespace e2e

@@ -1,7 +1,11 @@
 #pragma once
 // The fixture front end served on loopback, recording what reaches it. Pages
 // report to it with POST /report/<name>; a test may hand the page a script of
-// its own at /test-script.js.
+// its own at /test-script.js. GET /download?name=N&tag=T answers with an
+// attachment named N (percent-encoded UTF-8) whose 64 KiB body is T repeated;
+// with &hold=MS its second half follows MS milliseconds after the first, and
+// with &drop=1 the connection closes after the first half instead. Downloads
+// are answered side by side.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -48,7 +52,8 @@ class FixtureServer {
 
  private:
   void serve();
-  void handle(int client);
+  // False when the client was handed to a thread of its own.
+  bool handle(int client);
 
   int listener_ = -1;
   int port_ = 0;
@@ -58,6 +63,7 @@ class FixtureServer {
   mutable std::condition_variable changed_;
   std::vector<RecordedRequest> requests_;
   std::vector<int> hung_clients_;
+  std::vector<std::thread> downloads_;
   std::string test_script_;
   std::string index_page_;
   std::string extra_headers_;
