@@ -7,7 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "context/window_settings.hpp"
 #include "trellis/runtime.hpp"
+
+class QWebEngineView;
 
 namespace trellis::detail {
 
@@ -31,5 +34,12 @@ class WebPage final : public QWebEnginePage {
   std::weak_ptr<Runtime> runtime_;
   std::string label_;
 };
+
+// A new page for window `label`'s view, with the page interface, the answers
+// to its permission requests and the window's engine settings; the view shows
+// it.
+WebPage* make_window_page(const std::shared_ptr<Runtime>& runtime, const std::string& label,
+                          QWebEngineProfile* profile, QWebEngineView* view,
+                          const melvo_context::WindowSettings& settings);
 
 }  // namespace trellis::detail
