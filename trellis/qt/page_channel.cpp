@@ -104,6 +104,32 @@ send(beginText);
 addListener("pageshow", function (event) {
   if (event.persisted) send(beginText);
 }, true);
+// The engine does not say which document asks for a window, so a request
+// without the user's gesture is refused; this document tells the program
+// which address its next window.open asks for, and the program lets exactly
+// that request through when the document is one of its own pages.
+const nativeOpen = window.open;
+const URLType = URL;
+const toText = String;
+const hrefOf = uncurry(Object.getOwnPropertyDescriptor(URL.prototype, "href").get);
+const baseOf = uncurry(Object.getOwnPropertyDescriptor(Node.prototype, "baseURI").get);
+const reflectApply = Reflect.apply;
+defineProperty(window, "open", {
+  value: function open(url, target, features) {
+    let address = url;
+    if (url !== undefined && url !== "") {
+      try {
+        address = hrefOf(new URLType(toText(url), baseOf(document)));
+        send('{"type":6,"object":"trellis","method":@OPEN@,"args":["' + key + '","' + documentId + '",' +
+          quote(address) + '],"id":"' + documentId + '"}');
+      } catch (unreadable) {}
+    }
+    return reflectApply(nativeOpen, window, [address, target, features]);
+  },
+  writable: true,
+  configurable: true,
+  enumerable: true,
+});
 return function (text) {
   const call = documentId + "." + next++;
   return new PromiseType(function (resolve, reject) {
@@ -125,6 +151,7 @@ std::string transport_with_indices() {
   put("@SIGNAL@", meta.indexOfSignal("answered(QString,QString)"));
   put("@POST@", meta.indexOfMethod("post(QString,QString,QString)"));
   put("@BEGIN@", meta.indexOfMethod("begin(QString,QString,QString)"));
+  put("@OPEN@", meta.indexOfMethod("will_open(QString,QString,QString)"));
   return source;
 }
 
@@ -197,8 +224,38 @@ void PageChannel::begin(const QString& key, const QString& document, const QStri
     document_url_ = agrees ? engine_url : std::string();
     document_is_local_ = agrees && is_local_address(*runtime, engine_url);
     began_ = true;
+    opens_.clear();
     forget_page_listeners(*runtime, label_);
   });
+}
+
+void PageChannel::will_open(const QString& key, const QString& document, const QString& url) {
+  auto runtime = runtime_.lock();
+  if (!runtime || key.toStdString() != runtime->page_key || !began_ || document != document_ || !document_is_local_) {
+    return;
+  }
+  const QUrl address(url, QUrl::StrictMode);
+  if (!address.isValid()) return;
+  forget_stale_opens();
+  if (opens_.size() == max_opens) opens_.pop_front();
+  opens_.push_back({address.toString(QUrl::FullyEncoded), std::chrono::steady_clock::now()});
+}
+
+bool PageChannel::take_announced_open(const QUrl& url) {
+  forget_stale_opens();
+  const QString text = url.toString(QUrl::FullyEncoded);
+  for (auto it = opens_.begin(); it != opens_.end(); ++it) {
+    if (it->url == text) {
+      opens_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PageChannel::forget_stale_opens() {
+  const auto now = std::chrono::steady_clock::now();
+  while (!opens_.empty() && now - opens_.front().at > open_lifetime) opens_.pop_front();
 }
 
 PageChannel* install_page_channel(const std::shared_ptr<Runtime>& runtime, const std::string& label,

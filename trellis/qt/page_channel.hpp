@@ -5,7 +5,11 @@
 #include <QObject>
 #include <QString>
 
+#include <QUrl>
+
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +44,13 @@ class PageChannel final : public QObject {
   // its scripts ran: its calls are the ones taken from now on.
   Q_INVOKABLE void begin(const QString& key, const QString& document, const QString& document_url);
 
+  // The document is about to ask for a new window at url by script.
+  Q_INVOKABLE void will_open(const QString& key, const QString& document, const QString& url);
+
+  // Whether one of the program's own documents said, a moment ago, that it
+  // asks for a window at url; each saying lets one request through.
+  [[nodiscard]] bool take_announced_open(const QUrl& url);
+
  Q_SIGNALS:
   void answered(const QString& call, const QString& envelope);
 
@@ -53,6 +64,15 @@ class PageChannel final : public QObject {
   std::string document_url_;
   bool document_is_local_ = false;
   bool began_ = false;
+  // What the document said it opens: the engine's request follows at once.
+  struct AnnouncedOpen {
+    QString url;
+    std::chrono::steady_clock::time_point at;
+  };
+  static constexpr std::size_t max_opens = 8;
+  static constexpr std::chrono::seconds open_lifetime{2};
+  std::deque<AnnouncedOpen> opens_;
+  void forget_stale_opens();
   // The call being made now (0: none) and the answer it got while it ran.
   std::uint64_t calls_ = 0;
   std::uint64_t answering_ = 0;

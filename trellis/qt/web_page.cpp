@@ -79,7 +79,7 @@ WebPage* make_window_page(const std::shared_ptr<Runtime>& runtime, const std::st
                           QWebEngineProfile* profile, QWebEngineView* view,
                           const melvo_context::WindowSettings& settings) {
   auto* page = new WebPage(runtime, label, profile, view);
-  install_page_channel(runtime, label, page);
+  page->set_channel(install_page_channel(runtime, label, page));
   answer_permission_requests(runtime, page);
   apply_engine_settings(*page, settings);
   view->setPage(page);
@@ -157,11 +157,15 @@ void WebPage::on_new_window(QWebEngineNewWindowRequest& request) {
   auto runtime = runtime_.lock();
   if (!runtime) return;
   at_callback_edge(*runtime, [&] {
-    // The engine does not name the document that asked: only the user's
-    // gesture lets a request through. Not opened in a page here, the engine
-    // drops the new window.
-    const bool page_is_local = is_local_address(*runtime, url().toString(QUrl::FullyEncoded).toStdString());
-    const NewWindowSource source{page_is_local, {}, request.isUserInitiated()};
+    // The engine does not name the document that asked: the user's gesture
+    // lets a request through, or the program's own document saying just
+    // before that it asks for this address (a frame cannot). Not opened in a
+    // page here, the engine drops the new window.
+    const std::string page_url = url().toString(QUrl::FullyEncoded).toStdString();
+    const bool page_is_local = is_local_address(*runtime, page_url);
+    const bool announced = channel_ != nullptr && channel_->take_announced_open(request.requestedUrl());
+    const NewWindowSource source{page_is_local, announced ? std::string_view(page_url) : std::string_view(),
+                                 request.isUserInitiated()};
     if (ask_new_window(*runtime, label_, request.requestedUrl(), source) != NewWindowResponse::Allow) return;
     request.openIn(open_plain_window(profile(), request.requestedGeometry()));
   });

@@ -14,9 +14,14 @@ class QWebEngineView;
 
 namespace trellis::detail {
 
+class PageChannel;
+
 class WebPage final : public QWebEnginePage {
  public:
   WebPage(std::weak_ptr<Runtime> runtime, std::string label, QWebEngineProfile* profile, QObject* parent);
+
+  // The page's channel, which knows what its documents said they open.
+  void set_channel(PageChannel* channel) { channel_ = channel; }
 
   // The engine's permission requests (featurePermissionRequested) are
   // answered by answer_permission_requests.
@@ -33,6 +38,7 @@ class WebPage final : public QWebEnginePage {
 
   std::weak_ptr<Runtime> runtime_;
   std::string label_;
+  PageChannel* channel_ = nullptr;
 };
 
 // A new page for window `label`'s view, with the page interface, the answers
