@@ -75,11 +75,6 @@ report("ready", true);
 setInterval(() => report("still-here", location.href), 200);
 )js";
 
-// WebKitGTK names the document that asks for a window (the request's
-// referrer), so the program's own page may ask without a click; Qt WebEngine
-// does not, and there only the user's gesture lets a request through.
-const bool engine_names_the_asker = std::string_view(MELVO_E2E_BACKEND) != "qt";
-
 TEST(NewWindows, WebAddressesGoToTheDefaultBrowserAndNoWindowOpens) {
   e2e::DesktopSession desktop({.page_steps = requests});
   install_recording_handler(desktop.home);
@@ -102,7 +97,8 @@ TEST(NewWindows, WebAddressesGoToTheDefaultBrowserAndNoWindowOpens) {
 
   std::vector<std::string> expected{"http://example.org/Up", "https://example.com/link?from=click",
                                     "https://example.com/middle"};
-  if (engine_names_the_asker) expected.insert(expected.begin(), "https://example.com/a?b=1#c");
+  // The program's own page may ask without a click.
+  expected.insert(expected.begin(), "https://example.com/a?b=1#c");
   ASSERT_TRUE(e2e::eventually([&] { return opened(desktop.home).size() >= expected.size(); }, 10s))
       << testing::PrintToString(opened(desktop.home)) << melvo.output();
   std::this_thread::sleep_for(1s);
@@ -158,8 +154,7 @@ TEST(NewWindows, AFrameOfAnotherOriginOpensTheBrowserOnlyWhenClicked) {
   ASSERT_EQ(desktop.front_end.wait_for_report("later", 10s), "true");
   // What the frame asked for by itself would have reached the browser by now.
   std::this_thread::sleep_for(2s);
-  std::vector<std::string> expected;
-  if (engine_names_the_asker) expected.push_back("https://example.com/later");
+  std::vector<std::string> expected{"https://example.com/later"};
   EXPECT_EQ(opened(desktop.home), expected);
 
   const auto area = desktop.connection.geometry(window);

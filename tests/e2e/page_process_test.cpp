@@ -66,6 +66,25 @@ TEST(PageProcess, WhenItDiesTheFrontEndComesBackWithItsCallsAndShortcuts) {
   EXPECT_FALSE(melvo.wait_for_exit(10ms));
 }
 
+TEST(PageProcess, EveryFrontEndThatComesBackHasItsPageInterface) {
+  // The page's scripts tell whether the interface was there when they began,
+  // once the load is over (a restart waits for the one before it to finish).
+  e2e::DesktopSession desktop({.page_steps = R"js(
+const found = typeof window.__TRELLIS__;
+addEventListener("load", () => setTimeout(() => report("interface", found), 100));
+)js"});
+  auto& melvo = desktop.start();
+  constexpr std::size_t kills = 80;
+  std::size_t missing = 0;
+  for (std::size_t i = 0; i <= kills; ++i) {
+    const auto seen = desktop.front_end.wait_for_report("interface", 20s, i);
+    ASSERT_TRUE(seen) << "load " << i << " did not report\n" << melvo.output();
+    missing += *seen != "\"object\"";
+    if (i < kills) kill_page_processes(melvo);
+  }
+  EXPECT_EQ(missing, 0u) << "of " << kills + 1 << " loads";
+}
+
 TEST(PageProcess, AReloadThatHangsGetsTheErrorPage20SecondsLater) {
   // Once the first load has finished, the first 20 seconds hold nothing more.
   e2e::DesktopSession desktop({.page_steps = "addEventListener('load', () => setTimeout(() => report('done'), 200));"});

@@ -9,21 +9,24 @@
 "use strict";
 if (window.__TRELLIS__ !== undefined || typeof post !== "function") return;
 
-// Taken now, before any script of the page can replace them.
+// Taken now, before any script of the page can replace them, and called so
+// that nothing the page can replace is looked up later.
+const uncurry = Function.prototype.bind.bind(Function.prototype.call);
 const stringify = JSON.stringify;
 const parse = JSON.parse;
 const arrayFrom = Array.from;
 const freeze = Object.freeze;
 const defineProperty = Object.defineProperty;
-const then = Promise.prototype.then;
+const then = uncurry(Promise.prototype.then);
 const reject = Promise.reject.bind(Promise);
 const ArrayBufferType = ArrayBuffer;
 const Uint8ArrayType = Uint8Array;
 const MapType = Map;
-const mapGet = Map.prototype.get;
-const mapSet = Map.prototype.set;
-const mapDelete = Map.prototype.delete;
-const mapForEach = Map.prototype.forEach;
+const mapGet = uncurry(Map.prototype.get);
+const mapSet = uncurry(Map.prototype.set);
+const mapDelete = uncurry(Map.prototype.delete);
+const mapForEach = uncurry(Map.prototype.forEach);
+const later = setTimeout;
 const addListener = window.addEventListener.bind(window);
 const toText = String;
 
@@ -41,7 +44,7 @@ function invoke(command, args) {
     }
     // Written by hand, so that no toJSON of the page ever sees the key.
     const message = '{"key":"' + key + '","cmd":' + stringify(toText(command)) + "," + body + "}";
-    return then.call(post(message), undefined, failed);
+    return then(post(message), undefined, failed);
   } catch (error) {
     return reject(error);
   }
@@ -68,13 +71,13 @@ const listening = new MapType();
 
 function transformCallback(callback) {
   const id = nextCallback++;
-  mapSet.call(callbacks, id, callback);
+  mapSet(callbacks, id, callback);
   return id;
 }
 
 function unlisten(event, eventId) {
-  mapDelete.call(callbacks, eventId);
-  mapDelete.call(listening, eventId);
+  mapDelete(callbacks, eventId);
+  mapDelete(listening, eventId);
   return invoke("plugin:event|unlisten", { event: event, eventId: eventId });
 }
 
@@ -82,8 +85,8 @@ function listen(event, callback, options) {
   const id = transformCallback(callback);
   const target = options && options.target !== undefined ? options.target : { kind: "Any" };
   const args = { event: event, target: target, handler: id };
-  mapSet.call(listening, id, args);
-  return then.call(invoke("plugin:event|listen", args), function (eventId) {
+  mapSet(listening, id, args);
+  return then(invoke("plugin:event|listen", args), function (eventId) {
     return function () {
       return unlisten(event, eventId);
     };
@@ -91,20 +94,20 @@ function listen(event, callback, options) {
 }
 
 function emit(event, payload) {
-  return then.call(invoke("plugin:event|emit", { event: event, payload: payload }), function () {});
+  return then(invoke("plugin:event|emit", { event: event, payload: payload }), function () {});
 }
 
 function emitTo(target, event, payload) {
   const to = typeof target === "string" ? { kind: "AnyLabel", label: target } : target;
-  return then.call(invoke("plugin:event|emit_to", { target: to, event: event, payload: payload }), function () {});
+  return then(invoke("plugin:event|emit_to", { target: to, event: event, payload: payload }), function () {});
 }
 
 addListener(
   "pageshow",
   function (event) {
     if (!event.persisted) return;
-    mapForEach.call(listening, function (args) {
-      then.call(invoke("plugin:event|listen", args), undefined, function () {});
+    mapForEach(listening, function (args) {
+      then(invoke("plugin:event|listen", args), undefined, function () {});
     });
   },
   true,
@@ -114,12 +117,12 @@ addListener(
 defineProperty(window, "__TRELLIS_DELIVER__", {
   value: function (ids, event, payload) {
     for (let i = 0; i < ids.length; i++) {
-      const callback = mapGet.call(callbacks, ids[i]);
+      const callback = mapGet(callbacks, ids[i]);
       if (typeof callback === "function") {
         try {
           callback({ event: event, id: ids[i], payload: payload });
         } catch (error) {
-          setTimeout(function () {
+          later(function () {
             throw error;
           });
         }

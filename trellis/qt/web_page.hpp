@@ -7,13 +7,21 @@
 #include <memory>
 #include <string>
 
+#include "context/window_settings.hpp"
 #include "trellis/runtime.hpp"
 
+class QWebEngineView;
+
 namespace trellis::detail {
+
+class PageChannel;
 
 class WebPage final : public QWebEnginePage {
  public:
   WebPage(std::weak_ptr<Runtime> runtime, std::string label, QWebEngineProfile* profile, QObject* parent);
+
+  // The page's channel, which knows what its documents said they open.
+  void set_channel(PageChannel* channel) { channel_ = channel; }
 
   // The engine's permission requests (featurePermissionRequested) are
   // answered by answer_permission_requests.
@@ -30,6 +38,14 @@ class WebPage final : public QWebEnginePage {
 
   std::weak_ptr<Runtime> runtime_;
   std::string label_;
+  PageChannel* channel_ = nullptr;
 };
+
+// A new page for window `label`'s view, with the page interface, the answers
+// to its permission requests and the window's engine settings; the view shows
+// it.
+WebPage* make_window_page(const std::shared_ptr<Runtime>& runtime, const std::string& label,
+                          QWebEngineProfile* profile, QWebEngineView* view,
+                          const melvo_context::WindowSettings& settings);
 
 }  // namespace trellis::detail

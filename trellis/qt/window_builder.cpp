@@ -6,11 +6,8 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
-#include <QWebEngineSettings>
 
 #include "trellis/qt/engine.hpp"
-#include "trellis/qt/page_channel.hpp"
-#include "trellis/qt/permission_requests.hpp"
 #include "trellis/qt/web_page.hpp"
 #include "trellis/qt/web_profile.hpp"
 #include "trellis/qt/window_view.hpp"
@@ -23,28 +20,7 @@ namespace {
 using detail::WindowState;
 using melvo_context::WindowSettings;
 
-QColor to_colour(const melvo_context::Colour& c) { return QColor(c.red, c.green, c.blue, c.alpha); }
-
 int to_pixels(double logical) { return static_cast<int>(logical); }
-
-void apply_engine_settings(detail::WebPage& page, const WindowSettings& s) {
-  QWebEngineSettings* engine = page.settings();
-  // Every window.open becomes a request that the window's new-window handler
-  // decides, with or without a click behind it; the engine's popup blocker
-  // would drop some before the handler saw them.
-  engine->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-  // Addresses of other schemes (mailto:, tel:) go nowhere, as on the other
-  // engines: the engine would hand clicked ones to the system's handlers.
-  engine->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-  engine->setAttribute(QWebEngineSettings::JavascriptEnabled, !s.scripts_disabled);
-  // A voice front end plays sound as soon as it loads.
-  engine->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-  if (s.transparent_background) {
-    page.setBackgroundColor(Qt::transparent);
-  } else if (s.background_colour) {
-    page.setBackgroundColor(to_colour(*s.background_colour));
-  }
-}
 
 Qt::WindowFlags window_flags(const WindowSettings& s) {
   Qt::WindowFlags flags = Qt::Window;
@@ -123,10 +99,7 @@ std::expected<Window, Error> WindowBuilder::build() && {
 
   QWebEngineProfile* profile = detail::profile_for(runtime, settings_);
   auto* view = new detail::WindowView(runtime, label);
-  auto* page = new detail::WebPage(runtime, label, profile, view);
-  detail::install_page_channel(runtime, label, page);
-  detail::answer_permission_requests(runtime, page);
-  view->setPage(page);
+  auto* page = detail::make_window_page(runtime, label, profile, view, settings_);
 
   auto& state = detail::engine_of(*runtime).windows[label];
   state.view = view;
@@ -136,7 +109,6 @@ std::expected<Window, Error> WindowBuilder::build() && {
   state.start_address = *address;
   runtime->window_labels.insert(label);
 
-  apply_engine_settings(*page, state.settings);
   apply_window_settings(*view, state.settings, app_);
   if (const QIcon icon = window_icon(runtime->context.window_icons); !icon.isNull()) view->setWindowIcon(icon);
 
