@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <string_view>
 #include <thread>
 
 #include "tests/e2e/harness/desktop_session.hpp"
@@ -128,13 +130,63 @@ TEST(MainWindow, AFrontEndThatRefusesTheConnectionKeepsTheEnginesFailure) {
   EXPECT_EQ(connection.count_colour(connection.geometry(*window), error_button), 0);
 }
 
-TEST(MainWindow, WithoutADisplayTheStartFailsWith101) {
+struct DisplaylessStart {
+  const char* name;
+  std::map<std::string, std::string> env;  // over a start with no display
+};
+
+void PrintTo(const DisplaylessStart& start, std::ostream* out) { *out << start.name; }
+
+class AFirstStartWithoutADisplay : public testing::TestWithParam<DisplaylessStart> {};
+
+// Whatever the toolkit would try: the start fails as any other does, with the
+// program's own line, and never through an abort inside the toolkit.
+TEST_P(AFirstStartWithoutADisplay, FailsWith101AndSaysWhy) {
   e2e::TempDir home;
-  e2e::MelvoApp melvo("", home);
+  e2e::MelvoApp melvo("", home, GetParam().env);
   auto code = melvo.wait_for_exit(30s);
-  ASSERT_TRUE(code);
-  EXPECT_EQ(*code, 101);
-  EXPECT_TRUE(melvo.output().starts_with("Melvo baslatilamadi")) << melvo.output();
+  ASSERT_TRUE(code) << melvo.output();
+  // 134 would be an abort, 128 + anything a signal: no core either way.
+  EXPECT_EQ(*code, 101) << melvo.output();
+  const std::string output = melvo.output();
+  EXPECT_TRUE(output.starts_with("Melvo baslatilamadi: ")) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "more than the program's line:\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AFirstStartWithoutADisplay,
+    testing::Values(DisplaylessStart{"DisplayUnset", {}},
+                    DisplaylessStart{"DisplayWithNoServer", {{"DISPLAY", ":999"}}},
+                    DisplaylessStart{"WaylandSocketMissing", {{"WAYLAND_DISPLAY", "wayland-missing"}}},
+                    DisplaylessStart{"WaylandSessionWithoutWayland", {{"XDG_SESSION_TYPE", "wayland"}}},
+                    DisplaylessStart{"XcbChosen", {{"QT_QPA_PLATFORM", "xcb"}}},
+                    DisplaylessStart{"XcbChosenWithNoServer", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":999"}}},
+                    DisplaylessStart{"WaylandChosenSocketMissing",
+                                     {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-missing"}}},
+                    DisplaylessStart{"UnknownPlatformChosen", {{"QT_QPA_PLATFORM", "nothing-of-that-name"}}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A platform that cannot start is passed over when another one can.
+TEST(MainWindow, StartsWhereTheLastPlatformTriedCan) {
+  e2e::Xvfb x;
+  e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
+  e2e::TempDir home;
+  e2e::MelvoApp melvo(x.display(), home,
+                      {{"WAYLAND_DISPLAY", "wayland-missing"}, {"XDG_SESSION_TYPE", "wayland"},
+                       {"QT_QPA_PLATFORM", "wayland;xcb"}});
+  e2e::XConnection connection(x.display());
+  ASSERT_TRUE(connection.find_window("Melvo", 15s)) << melvo.output();
+  ASSERT_TRUE(front_end.wait_for_report("loaded", 15s)) << melvo.output();
+}
+
+// Without a display, a platform that needs none still runs the program.
+TEST(MainWindow, RunsOffscreenWithoutADisplay) {
+  if (std::string_view(MELVO_E2E_BACKEND) != "qt") GTEST_SKIP() << "GTK has no platform that needs no display";
+  e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
+  e2e::TempDir home;
+  e2e::MelvoApp melvo("", home, {{"QT_QPA_PLATFORM", "offscreen"}});
+  ASSERT_TRUE(front_end.wait_for_report("loaded", 20s)) << melvo.output();
+  EXPECT_FALSE(melvo.wait_for_exit(10ms)) << melvo.output();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <QMetaObject>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
-#include <cstdlib>
 #include <vector>
 
 #include "trellis/app_steps.hpp"
@@ -10,31 +9,14 @@
 #include "trellis/linux/exit_on_signals.hpp"
 #include "trellis/linux/glib_loop.hpp"
 #include "trellis/qt/engine.hpp"
+#include "trellis/qt/platform_reachable.hpp"
 #include "trellis/qt/web_profile.hpp"
 #include "trellis/qt/window_facts.hpp"
 #include "trellis/qt/window_view.hpp"
 
-// Last: Xlib's macros would break Qt's headers.
-#include <X11/Xlib.h>
-
 namespace trellis {
 
 namespace {
-
-// Qt ends the process when its platform cannot start; the start must fail as
-// a value instead.
-std::expected<void, Error> display_reachable() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((platform != nullptr && *platform != '\0') || (wayland != nullptr && *wayland != '\0')) return {};
-  if (Display* display = XOpenDisplay(nullptr)) {
-    XCloseDisplay(display);
-    return {};
-  }
-  const char* name = std::getenv("DISPLAY");
-  return std::unexpected(Error{std::string("failed to initialise Qt: cannot open display ") +
-                               (name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)")});
-}
 
 // The engine reads its own switches from the command line: the proxy is one
 // for the whole process.
@@ -81,7 +63,7 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   // on a signal.
   detail::exit_on_signals(runtime);
 
-  if (auto reachable = display_reachable(); !reachable) return std::unexpected(reachable.error());
+  if (auto reachable = detail::platform_reachable(); !reachable) return std::unexpected(reachable.error());
   const auto& settings = runtime->context.settings;
   // The engine learns the program's schemes before the application exists.
   detail::register_schemes(*runtime);
