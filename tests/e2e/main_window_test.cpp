@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string_view>
 #include <thread>
@@ -52,7 +53,45 @@ TEST(MainWindow, OpensTheFrontEndInAWindowOfItsSettings) {
   EXPECT_EQ(size.width, 720);
   EXPECT_EQ(size.height, 520);
   connection.save_screenshot(screenshot_path("main-window"));
+  // Standard error is the program's own: the engine's start-up report stays
+  // out of it.
+  EXPECT_EQ(melvo.output().find("qt.webenginecontext"), std::string::npos) << melvo.output();
 }
+
+struct LoggingRules {
+  const char* name;
+  std::map<std::string, std::string> env;
+  std::string conf = {};  // written to a file that QT_LOGGING_CONF names
+};
+
+void PrintTo(const LoggingRules& rules, std::ostream* out) { *out << rules.name; }
+
+class UsersLoggingRules : public testing::TestWithParam<LoggingRules> {};
+
+// Asking for the engine's messages, at any level, brings its report back.
+TEST_P(UsersLoggingRules, StillShowTheEnginesStartReport) {
+  if (std::string_view(MELVO_E2E_BACKEND) != "qt") GTEST_SKIP() << "only Qt's engine writes such a report";
+  e2e::Xvfb x;
+  e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
+  e2e::TempDir home;
+  auto env = GetParam().env;
+  if (!GetParam().conf.empty()) {
+    const std::string file = home.path() + "/qtlogging.ini";
+    std::ofstream(file) << GetParam().conf;
+    env["QT_LOGGING_CONF"] = file;
+  }
+  e2e::MelvoApp melvo(x.display(), home, env);
+  ASSERT_TRUE(front_end.wait_for_report("loaded", 20s)) << melvo.output();
+  EXPECT_NE(melvo.output().find("qt.webenginecontext: "), std::string::npos) << melvo.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsersLoggingRules,
+    testing::Values(LoggingRules{"DebugInTheEnvironment", {{"QT_LOGGING_RULES", "qt.webenginecontext.debug=true"}}},
+                    LoggingRules{"InfoInTheEnvironment",
+                                 {{"QT_LOGGING_RULES", "qt.qpa.*=false;qt.webenginecontext.info=true"}}},
+                    LoggingRules{"TheWholeCategoryInARulesFile", {}, "[Rules]\nqt.webenginecontext=true\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MainWindow, CarriesTheProgramIconInEverySizeOfItsFiles) {
   e2e::DesktopSession desktop;

@@ -1,4 +1,5 @@
 // Building and running the application on Qt.
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
@@ -17,6 +18,17 @@
 namespace trellis {
 
 namespace {
+
+// The engine writes its start-up report (its GL set-up and switches) at info
+// level on every start; standard error is kept for the program's own
+// messages. A rule set here ranks below QT_LOGGING_RULES and QT_LOGGING_CONF,
+// so the user's own still win; where the user's rules already turn the
+// category off or ask for its debug messages, none is set.
+void quiet_engine_report() {
+  const QLoggingCategory category("qt.webenginecontext");
+  if (category.isDebugEnabled() || !category.isInfoEnabled()) return;
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
 
 // The engine reads its own switches from the command line: the proxy is one
 // for the whole process.
@@ -64,6 +76,7 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   detail::exit_on_signals(runtime);
 
   if (auto reachable = detail::platform_reachable(); !reachable) return std::unexpected(reachable.error());
+  quiet_engine_report();
   const auto& settings = runtime->context.settings;
   // The engine learns the program's schemes before the application exists.
   detail::register_schemes(*runtime);
