@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string_view>
 #include <thread>
 
 #include "tests/e2e/harness/desktop_session.hpp"
@@ -50,7 +53,45 @@ TEST(MainWindow, OpensTheFrontEndInAWindowOfItsSettings) {
   EXPECT_EQ(size.width, 720);
   EXPECT_EQ(size.height, 520);
   connection.save_screenshot(screenshot_path("main-window"));
+  // Standard error is the program's own: the engine's start-up report stays
+  // out of it.
+  EXPECT_EQ(melvo.output().find("qt.webenginecontext"), std::string::npos) << melvo.output();
 }
+
+struct LoggingRules {
+  const char* name;
+  std::map<std::string, std::string> env;
+  std::string conf = {};  // written to a file that QT_LOGGING_CONF names
+};
+
+void PrintTo(const LoggingRules& rules, std::ostream* out) { *out << rules.name; }
+
+class UsersLoggingRules : public testing::TestWithParam<LoggingRules> {};
+
+// Asking for the engine's messages, at any level, brings its report back.
+TEST_P(UsersLoggingRules, StillShowTheEnginesStartReport) {
+  if (std::string_view(MELVO_E2E_BACKEND) != "qt") GTEST_SKIP() << "only Qt's engine writes such a report";
+  e2e::Xvfb x;
+  e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
+  e2e::TempDir home;
+  auto env = GetParam().env;
+  if (!GetParam().conf.empty()) {
+    const std::string file = home.path() + "/qtlogging.ini";
+    std::ofstream(file) << GetParam().conf;
+    env["QT_LOGGING_CONF"] = file;
+  }
+  e2e::MelvoApp melvo(x.display(), home, env);
+  ASSERT_TRUE(front_end.wait_for_report("loaded", 20s)) << melvo.output();
+  EXPECT_NE(melvo.output().find("qt.webenginecontext: "), std::string::npos) << melvo.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsersLoggingRules,
+    testing::Values(LoggingRules{"DebugInTheEnvironment", {{"QT_LOGGING_RULES", "qt.webenginecontext.debug=true"}}},
+                    LoggingRules{"InfoInTheEnvironment",
+                                 {{"QT_LOGGING_RULES", "qt.qpa.*=false;qt.webenginecontext.info=true"}}},
+                    LoggingRules{"TheWholeCategoryInARulesFile", {}, "[Rules]\nqt.webenginecontext=true\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MainWindow, CarriesTheProgramIconInEverySizeOfItsFiles) {
   e2e::DesktopSession desktop;
@@ -128,13 +169,63 @@ TEST(MainWindow, AFrontEndThatRefusesTheConnectionKeepsTheEnginesFailure) {
   EXPECT_EQ(connection.count_colour(connection.geometry(*window), error_button), 0);
 }
 
-TEST(MainWindow, WithoutADisplayTheStartFailsWith101) {
+struct DisplaylessStart {
+  const char* name;
+  std::map<std::string, std::string> env;  // over a start with no display
+};
+
+void PrintTo(const DisplaylessStart& start, std::ostream* out) { *out << start.name; }
+
+class AFirstStartWithoutADisplay : public testing::TestWithParam<DisplaylessStart> {};
+
+// Whatever the toolkit would try: the start fails as any other does, with the
+// program's own line, and never through an abort inside the toolkit.
+TEST_P(AFirstStartWithoutADisplay, FailsWith101AndSaysWhy) {
   e2e::TempDir home;
-  e2e::MelvoApp melvo("", home);
+  e2e::MelvoApp melvo("", home, GetParam().env);
   auto code = melvo.wait_for_exit(30s);
-  ASSERT_TRUE(code);
-  EXPECT_EQ(*code, 101);
-  EXPECT_TRUE(melvo.output().starts_with("Melvo baslatilamadi")) << melvo.output();
+  ASSERT_TRUE(code) << melvo.output();
+  // 134 would be an abort, 128 + anything a signal: no core either way.
+  EXPECT_EQ(*code, 101) << melvo.output();
+  const std::string output = melvo.output();
+  EXPECT_TRUE(output.starts_with("Melvo baslatilamadi: ")) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "more than the program's line:\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AFirstStartWithoutADisplay,
+    testing::Values(DisplaylessStart{"DisplayUnset", {}},
+                    DisplaylessStart{"DisplayWithNoServer", {{"DISPLAY", ":999"}}},
+                    DisplaylessStart{"WaylandSocketMissing", {{"WAYLAND_DISPLAY", "wayland-missing"}}},
+                    DisplaylessStart{"WaylandSessionWithoutWayland", {{"XDG_SESSION_TYPE", "wayland"}}},
+                    DisplaylessStart{"XcbChosen", {{"QT_QPA_PLATFORM", "xcb"}}},
+                    DisplaylessStart{"XcbChosenWithNoServer", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":999"}}},
+                    DisplaylessStart{"WaylandChosenSocketMissing",
+                                     {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-missing"}}},
+                    DisplaylessStart{"UnknownPlatformChosen", {{"QT_QPA_PLATFORM", "nothing-of-that-name"}}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A platform that cannot start is passed over when another one can.
+TEST(MainWindow, StartsWhereTheLastPlatformTriedCan) {
+  e2e::Xvfb x;
+  e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
+  e2e::TempDir home;
+  e2e::MelvoApp melvo(x.display(), home,
+                      {{"WAYLAND_DISPLAY", "wayland-missing"}, {"XDG_SESSION_TYPE", "wayland"},
+                       {"QT_QPA_PLATFORM", "wayland;xcb"}});
+  e2e::XConnection connection(x.display());
+  ASSERT_TRUE(connection.find_window("Melvo", 15s)) << melvo.output();
+  ASSERT_TRUE(front_end.wait_for_report("loaded", 15s)) << melvo.output();
+}
+
+// Without a display, a platform that needs none still runs the program.
+TEST(MainWindow, RunsOffscreenWithoutADisplay) {
+  if (std::string_view(MELVO_E2E_BACKEND) != "qt") GTEST_SKIP() << "GTK has no platform that needs no display";
+  e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
+  e2e::TempDir home;
+  e2e::MelvoApp melvo("", home, {{"QT_QPA_PLATFORM", "offscreen"}});
+  ASSERT_TRUE(front_end.wait_for_report("loaded", 20s)) << melvo.output();
+  EXPECT_FALSE(melvo.wait_for_exit(10ms)) << melvo.output();
 }
 
 }  // namespace

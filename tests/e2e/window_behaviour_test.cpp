@@ -229,11 +229,17 @@ TEST(MainWindowBehaviour, ASecondStartWithoutADisplayStillHandsOver) {
   ASSERT_TRUE(e2e::eventually([&] { return hidden(desktop, window); }, 5s));
 
   // As from a terminal of another session, or a service started by the
-  // desktop before its display.
-  for (const auto& display : {std::string(""), std::string(":999")}) {
-    auto& second = desktop.start({}, {{"DISPLAY", display}});
-    EXPECT_EQ(second.wait_for_exit(20s), 0) << "DISPLAY=" << display << "\n" << second.output();
-    EXPECT_TRUE(e2e::eventually([&] { return shown_in_front(desktop, window); }, 5s)) << "DISPLAY=" << display;
+  // desktop before its display, whichever platform the toolkit would try.
+  const std::vector<std::pair<const char*, std::map<std::string, std::string>>> starts = {
+      {"DISPLAY unset", {{"DISPLAY", ""}}},
+      {"DISPLAY with no server", {{"DISPLAY", ":999"}}},
+      {"a missing Wayland socket", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-missing"}}},
+      {"xcb chosen", {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}}},
+  };
+  for (const auto& [what, env] : starts) {
+    auto& second = desktop.start({}, env);
+    EXPECT_EQ(second.wait_for_exit(20s), 0) << what << "\n" << second.output();
+    EXPECT_TRUE(e2e::eventually([&] { return shown_in_front(desktop, window); }, 5s)) << what;
     e2e::request_close(desktop.display(), window);
     ASSERT_TRUE(e2e::eventually([&] { return hidden(desktop, window); }, 5s));
   }

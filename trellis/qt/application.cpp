@@ -1,8 +1,8 @@
 // Building and running the application on Qt.
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
-#include <cstdlib>
 #include <vector>
 
 #include "trellis/app_steps.hpp"
@@ -10,30 +10,24 @@
 #include "trellis/linux/exit_on_signals.hpp"
 #include "trellis/linux/glib_loop.hpp"
 #include "trellis/qt/engine.hpp"
+#include "trellis/qt/platform_reachable.hpp"
 #include "trellis/qt/web_profile.hpp"
 #include "trellis/qt/window_facts.hpp"
 #include "trellis/qt/window_view.hpp"
-
-// Last: Xlib's macros would break Qt's headers.
-#include <X11/Xlib.h>
 
 namespace trellis {
 
 namespace {
 
-// Qt ends the process when its platform cannot start; the start must fail as
-// a value instead.
-std::expected<void, Error> display_reachable() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((platform != nullptr && *platform != '\0') || (wayland != nullptr && *wayland != '\0')) return {};
-  if (Display* display = XOpenDisplay(nullptr)) {
-    XCloseDisplay(display);
-    return {};
-  }
-  const char* name = std::getenv("DISPLAY");
-  return std::unexpected(Error{std::string("failed to initialise Qt: cannot open display ") +
-                               (name != nullptr && *name != '\0' ? name : "(DISPLAY is not set)")});
+// The engine writes its start-up report (its GL set-up and switches) at info
+// level on every start; standard error is kept for the program's own
+// messages. A rule set here ranks below QT_LOGGING_RULES and QT_LOGGING_CONF,
+// so the user's own still win; where the user's rules already turn the
+// category off or ask for its debug messages, none is set.
+void quiet_engine_report() {
+  const QLoggingCategory category("qt.webenginecontext");
+  if (category.isDebugEnabled() || !category.isInfoEnabled()) return;
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 // The engine reads its own switches from the command line: the proxy is one
@@ -81,7 +75,8 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   // on a signal.
   detail::exit_on_signals(runtime);
 
-  if (auto reachable = display_reachable(); !reachable) return std::unexpected(reachable.error());
+  if (auto reachable = detail::platform_reachable(); !reachable) return std::unexpected(reachable.error());
+  quiet_engine_report();
   const auto& settings = runtime->context.settings;
   // The engine learns the program's schemes before the application exists.
   detail::register_schemes(*runtime);
