@@ -1,0 +1,49 @@
+#include "trellis/qt/render_path.hpp"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "trellis/render_path_choice.hpp"
+
+namespace trellis::detail {
+
+namespace {
+
+// What the driver calls itself, from a throwaway context of Qt's own kind
+// (Qt has loaded the driver already; another context costs a few
+// milliseconds); nothing when Qt cannot make one.
+std::optional<std::string> gl_renderer() {
+  QOpenGLContext context;
+  if (const QOpenGLContext* shared = QOpenGLContext::globalShareContext()) context.setFormat(shared->format());
+  if (!context.create()) return std::nullopt;
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!surface.isValid() || !context.makeCurrent(&surface)) return std::nullopt;
+  const auto* text = context.functions()->glGetString(GL_RENDERER);
+  std::string renderer = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+  context.doneCurrent();
+  return renderer;
+}
+
+}  // namespace
+
+void choose_render_path() {
+  const auto lookup = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+  if (user_render_variable(lookup)) return;
+  const auto renderer = gl_renderer();
+  if (renderer && !is_software_renderer(*renderer)) return;
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+}  // namespace trellis::detail
