@@ -15,20 +15,24 @@ namespace trellis::detail {
 
 namespace {
 
-// What the driver calls itself, from a throwaway context of Qt's own kind
-// (Qt has loaded the driver already; another context costs a few
-// milliseconds); nothing when Qt cannot make one.
+// What the driver calls itself, read in Qt's own context shared among
+// windows, which exists once the application does (about 2 ms; a context
+// of our own would cost ten times that on llvmpipe); nothing when Qt has
+// no usable OpenGL.
 std::optional<std::string> gl_renderer() {
-  QOpenGLContext context;
-  if (const QOpenGLContext* shared = QOpenGLContext::globalShareContext()) context.setFormat(shared->format());
-  if (!context.create()) return std::nullopt;
+  QOpenGLContext* context = QOpenGLContext::globalShareContext();
+  std::optional<QOpenGLContext> own;
+  if (context == nullptr) {
+    context = &own.emplace();
+    if (!context->create()) return std::nullopt;
+  }
   QOffscreenSurface surface;
-  surface.setFormat(context.format());
+  surface.setFormat(context->format());
   surface.create();
-  if (!surface.isValid() || !context.makeCurrent(&surface)) return std::nullopt;
-  const auto* text = context.functions()->glGetString(GL_RENDERER);
+  if (!surface.isValid() || !context->makeCurrent(&surface)) return std::nullopt;
+  const auto* text = context->functions()->glGetString(GL_RENDERER);
   std::string renderer = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-  context.doneCurrent();
+  context->doneCurrent();
   return renderer;
 }
 
