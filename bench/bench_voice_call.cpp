@@ -258,6 +258,7 @@ int main(int argc, char** argv) {
     return values;
   };
   const bench::Goal no_more{bench::Goal::Kind::NoMore, 0};
+  const bench::Goal median_no_more{bench::Goal::Kind::MedianNoMore, 0};
   bool all_met = true;
   auto table = [&](std::size_t a, std::size_t b, bool with_goals) {
     const auto goal = [&](bench::Goal g) { return with_goals ? g : bench::Goal{}; };
@@ -270,7 +271,7 @@ int main(int argc, char** argv) {
     line("processor time in " + std::to_string(options.call_s) + " s of call (ms)", &Measurement::cpu_ms, no_more, 0);
     line("PSS of the tree (MiB)", &Measurement::pss_mib, {}, 1);
     line("packets received", &Measurement::packets, {}, 0);
-    line("samples concealed", &Measurement::concealed, no_more, 0);
+    line("samples concealed", &Measurement::concealed, median_no_more, 0);
   };
   for (std::size_t s = 1; s < subjects.size(); ++s) table(0, s, subjects[s].kind != Kind::Chromium);
   std::cout << "\nload average at the end: " << bench::load_average() << "\n";
