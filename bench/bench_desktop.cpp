@@ -10,6 +10,8 @@ std::map<std::string, std::string> BenchDesktop::environment() const {
   env["XDG_RUNTIME_DIR"] = runtime.path();  // made closed to others (0700)
   // The bus has no accessibility service; GTK would wait for it.
   env.emplace("NO_AT_BRIDGE", "1");
+  // The sound server keeps its socket in the home's runtime folder.
+  if (sound) env["PULSE_SERVER"] = "unix:" + home.path() + "/runtime/pulse/native";
   return env;
 }
 

@@ -8,6 +8,7 @@
 
 #include "tests/e2e/harness/dbus_session.hpp"
 #include "tests/e2e/harness/process.hpp"
+#include "tests/e2e/harness/pulse_audio_server.hpp"
 #include "tests/e2e/harness/status_notifier_watcher.hpp"
 #include "tests/e2e/harness/xvfb.hpp"
 
@@ -17,6 +18,8 @@ struct BenchDesktop {
   explicit BenchDesktop(const e2e::TempDir& home_folder, bool with_window_manager = false)
       : x(with_window_manager), tray(bus.address()), home(home_folder) {}
 
+  // A sound server of its own whose microphone plays a tone, for a call.
+  void add_sound() { sound.emplace(home); }
   // The environment a program starts with here.
   [[nodiscard]] std::map<std::string, std::string> environment() const;
 
@@ -25,6 +28,7 @@ struct BenchDesktop {
   e2e::StatusNotifierWatcher tray;
   const e2e::TempDir& home;
   e2e::TempDir runtime;  // a login session's, new with each desktop
+  std::optional<e2e::PulseAudioServer> sound;
 };
 
 }  // namespace bench

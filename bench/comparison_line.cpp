@@ -46,6 +46,9 @@ bool print_comparison(const std::string& what, const PerRound& value, const PerR
     // A floor of zero leaves no ratio: then the difference decides.
     met = judged ? ratio <= 1.0 : !values.empty() && !againsts.empty() && a <= b;
     goal_text = "<= floor";
+  } else if (goal.kind == Goal::Kind::MedianNoMore) {
+    met = !values.empty() && !againsts.empty() && a <= b;
+    goal_text = "<= floor";
   }
   const char* verdict = goal.kind == Goal::Kind::None ? "" : met ? "met" : "MISSED";
   char line[256];

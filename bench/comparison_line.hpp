@@ -15,6 +15,10 @@ struct Goal {
     None,         // shown for comparison only
     AtMostRatio,  // paired ratio <= ratio
     NoMore,       // no more than the other's (paired ratio <= 1)
+    // No more than the other's by the medians of the rounds: for counts that
+    // are zero in most rounds, whose paired ratios exist only in the rounds
+    // where the other's count is not.
+    MedianNoMore,
   };
   Kind kind = Kind::None;
   double ratio = 0;

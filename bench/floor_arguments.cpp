@@ -23,6 +23,8 @@ std::vector<std::string> floor_arguments(const Subject& floor, const FloorSetUp&
     // that answers asynchronously, as a program's page channel must.
     args.insert(args.end(), {"--echo", set_up.echo.empty() ? "web-channel" : set_up.echo});
   }
+  if (floor.stack == "qt" && set_up.media) args.push_back("--media");
+  if (floor.stack == "qt" && set_up.software_render) args.push_back("--software-render");
   args.insert(args.end(), {"--user-script", FLOOR_ECHO_JS});
   if (set_up.page_interface) args.insert(args.end(), {"--user-script", FLOOR_PAGE_INTERFACE_JS});
   return args;

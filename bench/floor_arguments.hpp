@@ -17,6 +17,8 @@ struct FloorSetUp {
   bool page_interface = false;
   std::string echo = {};  // a mechanism the floor offers; empty for its cheapest
   bool storage = true;     // off: the engine's default, which keeps less than a voice front end needs
+  bool media = false;      // the microphone granted and sound played without a click, as for a call
+  bool software_render = false;  // Qt: composite without OpenGL (see minimal_qt_webview)
 };
 
 // The echo mechanisms a floor offers, its cheapest unknown until measured;

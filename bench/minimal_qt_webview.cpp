@@ -4,7 +4,7 @@
 // load finishes.
 //
 //   minimal_qt_webview URL [--size WxH] [--storage NAME] [--echo web-channel|scheme|prompt]
-//                      [--user-script FILE]...
+//                      [--user-script FILE]... [--media] [--software-render]
 //
 // --storage keeps the page's storage as a program hosting it must: cookies
 // (session cookies too), local storage, IndexedDB and the cache on disk, in
@@ -21,16 +21,25 @@
 // request; "prompt" an answer to window.prompt().
 // --user-script runs the file's text at document creation of the top frame;
 // it may be given more than once, the files run in that order.
+// --media lets the page take the microphone and play sound without a click,
+// as a voice front end's host must.
+// --software-render composites without OpenGL: the Qt Quick scene graph's
+// software adaptation, with which the engine composites in software too, the
+// cheapest path where the only OpenGL is a software renderer (the program
+// takes it there). Without it the toolkit's default, OpenGL.
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QObject>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QStandardPaths>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -51,6 +60,8 @@ struct Options {
   std::string echo;
   QString storage;
   std::vector<QString> user_scripts;
+  bool media = false;
+  bool software_render = false;
 };
 
 bool parse(int argc, char** argv, Options& options) {
@@ -67,6 +78,10 @@ bool parse(int argc, char** argv, Options& options) {
       if (options.echo != "web-channel" && options.echo != "scheme" && options.echo != "prompt") return false;
     } else if (arg == "--user-script" && has_value) {
       options.user_scripts.push_back(QString::fromLocal8Bit(argv[++i]));
+    } else if (arg == "--media") {
+      options.media = true;
+    } else if (arg == "--software-render") {
+      options.software_render = true;
     } else if (options.url.isEmpty() && !arg.starts_with("--")) {
       options.url = QString::fromLocal8Bit(argv[i]);
     } else {
@@ -83,7 +98,7 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: %s URL [--size WxH] [--storage NAME] [--echo web-channel|scheme|prompt] "
-                 "[--user-script FILE]...\n",
+                 "[--user-script FILE]... [--media] [--software-render]\n",
                  argv[0]);
     return 2;
   }
@@ -94,6 +109,8 @@ int main(int argc, char** argv) {
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
   }
+  // The engine sees the software scene graph and turns its GPU use off.
+  if (options.software_render) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QApplication application(argc, argv);
 
   QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
@@ -113,6 +130,16 @@ int main(int argc, char** argv) {
     view.setPage(new QWebEnginePage(profile, &view));
   }
   QWebEnginePage* page = view.page();
+  if (options.media) {
+    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
+                     [page](const QUrl& origin, QWebEnginePage::Feature feature) {
+                       const bool microphone = feature == QWebEnginePage::MediaAudioCapture;
+                       page->setFeaturePermission(origin, feature,
+                                                  microphone ? QWebEnginePage::PermissionGrantedByUser
+                                                             : QWebEnginePage::PermissionDeniedByUser);
+                     });
+  }
   SchemeEcho scheme_echo;
   if (options.echo == "scheme") page->profile()->installUrlSchemeHandler("bench", &scheme_echo);
   if (options.echo == "web-channel") {

@@ -11,6 +11,7 @@
 #include "trellis/linux/glib_loop.hpp"
 #include "trellis/qt/engine.hpp"
 #include "trellis/qt/platform_reachable.hpp"
+#include "trellis/qt/render_path.hpp"
 #include "trellis/qt/web_profile.hpp"
 #include "trellis/qt/window_facts.hpp"
 #include "trellis/qt/window_view.hpp"
@@ -91,6 +92,7 @@ std::expected<App, Error> Builder::build(melvo_context::AppContext context) && {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   auto& engine = *runtime->engine;
   engine.application = std::make_unique<QApplication>(argc, argv.data());
+  detail::choose_render_path();
   // Windows that hide on close must not end the program.
   engine.application->setQuitOnLastWindowClosed(false);
   if (settings.app_name) QGuiApplication::setApplicationDisplayName(QString::fromStdString(*settings.app_name));
