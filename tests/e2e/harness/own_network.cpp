@@ -2,12 +2,16 @@
 
 #include <net/if.h>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace e2e {
 
@@ -15,6 +19,19 @@ namespace {
 
 std::unexpected<std::string> failure(const std::string& what) {
   return std::unexpected(what + ": " + std::strerror(errno));
+}
+
+// Runs one ip(8) command; true when it succeeded.
+bool ip(std::initializer_list<const char*> words) {
+  std::vector<const char*> arguments{"ip"};
+  arguments.insert(arguments.end(), words);
+  arguments.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "ip", nullptr, nullptr, const_cast<char* const*>(arguments.data()), environ) != 0) {
+    return false;
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -36,6 +53,14 @@ std::expected<void, std::string> enter_own_network() {
   close(probe);
   errno = error;
   if (!up) return failure("cannot bring up the loopback");
+  // WebRTC offers no loopback address as a candidate: a veth pair gives the
+  // namespace an interface with an address of its own (from TEST-NET-1),
+  // over which a page's peer connections reach each other.
+  if (!ip({"link", "add", "melvo0", "type", "veth", "peer", "name", "melvo1"}) ||
+      !ip({"address", "add", "192.0.2.1/24", "dev", "melvo0"}) || !ip({"link", "set", "melvo0", "up"}) ||
+      !ip({"link", "set", "melvo1", "up"})) {
+    return std::unexpected(std::string("cannot set up a veth pair with ip(8)"));
+  }
   return {};
 }
 
