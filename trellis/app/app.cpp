@@ -1,13 +1,13 @@
-#include "trellis/app.hpp"
+#include "trellis/app/app.hpp"
 
 #include <future>
 
-#include "trellis/app_steps.hpp"
-#include "trellis/callback_edge.hpp"
-#include "trellis/main_top.hpp"
-#include "trellis/page_channel.hpp"
-#include "trellis/runtime.hpp"
-#include "trellis/window.hpp"
+#include "trellis/app/app_steps.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/thread/main_top.hpp"
+#include "trellis/app/page_channel_key.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/app/window.hpp"
 
 namespace trellis {
 

@@ -11,8 +11,8 @@
 #include "context/app_settings.hpp"
 #include "context/icon_image.hpp"
 #include "context/package_details.hpp"
-#include "trellis/error.hpp"
-#include "trellis/state_map.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/app/state_map.hpp"
 
 namespace trellis {
 

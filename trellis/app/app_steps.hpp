@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "context/app_context.hpp"
-#include "trellis/app.hpp"
-#include "trellis/builder.hpp"
-#include "trellis/error.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/builder.hpp"
+#include "trellis/app/error.hpp"
 
 namespace trellis::detail {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What brings a window back to the user, for a click on something of the
 // window's outside it (a notification): shown, restored and focused.
-#include "trellis/window.hpp"
+#include "trellis/app/window.hpp"
 
 namespace trellis::detail {
 

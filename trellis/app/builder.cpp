@@ -1,4 +1,4 @@
-#include "trellis/builder.hpp"
+#include "trellis/app/builder.hpp"
 
 namespace trellis {
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "context/app_context.hpp"
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
-#include "trellis/invoke.hpp"
-#include "trellis/page_load.hpp"
-#include "trellis/plugin.hpp"
-#include "trellis/state_map.hpp"
-#include "trellis/uri_scheme.hpp"
-#include "trellis/window.hpp"
-#include "trellis/window_event.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/app/invoke.hpp"
+#include "trellis/app/page_load.hpp"
+#include "trellis/app/plugin.hpp"
+#include "trellis/app/state_map.hpp"
+#include "trellis/app/uri_scheme.hpp"
+#include "trellis/app/window.hpp"
+#include "trellis/app/window_event.hpp"
 
 namespace trellis {
 

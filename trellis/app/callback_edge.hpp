@@ -5,7 +5,7 @@
 #include <exception>
 #include <type_traits>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

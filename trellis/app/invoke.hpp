@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "context/command_access_table.hpp"
-#include "trellis/app.hpp"
-#include "trellis/invoke_body.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/invoke_body.hpp"
 
 namespace trellis {
 

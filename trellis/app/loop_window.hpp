@@ -6,9 +6,9 @@
 #include <expected>
 #include <string>
 
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

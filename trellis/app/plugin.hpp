@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
 
 namespace trellis {
 

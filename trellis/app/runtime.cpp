@@ -1,6 +1,6 @@
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/callback_edge.hpp"
 
 namespace trellis::detail {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "context/app_context.hpp"
-#include "trellis/builder.hpp"
-#include "trellis/stop.hpp"
+#include "trellis/app/builder.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace trellis::detail {
 

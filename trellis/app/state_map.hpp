@@ -7,8 +7,8 @@
 #include <string>
 #include <typeindex>
 
-#include "trellis/stop.hpp"
-#include "trellis/type_name.hpp"
+#include "trellis/thread/stop.hpp"
+#include "trellis/app/type_name.hpp"
 
 namespace trellis {
 

@@ -1,4 +1,4 @@
-#include "trellis/uri_scheme.hpp"
+#include "trellis/app/uri_scheme.hpp"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "trellis/error.hpp"
+#include "trellis/app/error.hpp"
 
 namespace trellis {
 

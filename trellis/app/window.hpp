@@ -5,8 +5,8 @@
 #include <expected>
 #include <string>
 
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
 
 namespace trellis {
 

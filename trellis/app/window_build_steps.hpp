@@ -4,8 +4,8 @@
 #include <string>
 
 #include "context/window_settings.hpp"
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
 
 namespace trellis::detail {
 

@@ -1,10 +1,10 @@
-#include "trellis/window_builder.hpp"
+#include "trellis/app/window_builder.hpp"
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-#include "trellis/runtime.hpp"
-#include "trellis/window_build_steps.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/app/window_build_steps.hpp"
 
 namespace trellis {
 

@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "context/window_settings.hpp"
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
-#include "trellis/new_window.hpp"
-#include "trellis/window.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/app/new_window.hpp"
+#include "trellis/app/window.hpp"
 
 namespace trellis {
 

@@ -1,4 +1,4 @@
-#include "trellis/icon_pixmap.hpp"
+#include "trellis/icon/icon_pixmap.hpp"
 
 namespace trellis {
 

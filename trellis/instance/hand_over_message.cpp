@@ -1,4 +1,4 @@
-#include "trellis/hand_over_message.hpp"
+#include "trellis/instance/hand_over_message.hpp"
 
 namespace trellis {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "trellis/app.hpp"
-#include "trellis/plugin.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/plugin.hpp"
 
 namespace trellis {
 

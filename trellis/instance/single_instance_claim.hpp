@@ -5,9 +5,9 @@
 #include <expected>
 #include <functional>
 
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
-#include "trellis/single_instance.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/instance/single_instance.hpp"
 
 namespace trellis::detail {
 

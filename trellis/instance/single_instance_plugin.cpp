@@ -1,5 +1,5 @@
-#include "trellis/single_instance.hpp"
-#include "trellis/single_instance_claim.hpp"
+#include "trellis/instance/single_instance.hpp"
+#include "trellis/instance/single_instance_claim.hpp"
 
 namespace trellis {
 

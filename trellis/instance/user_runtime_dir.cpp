@@ -1,4 +1,4 @@
-#include "trellis/user_runtime_dir.hpp"
+#include "trellis/instance/user_runtime_dir.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "trellis/notification_text.hpp"
+#include "trellis/notifications/notification_text.hpp"
 
-#include "trellis/utf8.hpp"
+#include "trellis/text/utf8.hpp"
 
 namespace trellis {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "trellis/error.hpp"
-#include "trellis/plugin.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/app/plugin.hpp"
 
 namespace trellis {
 

@@ -1,6 +1,6 @@
-#include "trellis/download_gate.hpp"
+#include "trellis/page/download_gate.hpp"
 
-#include "trellis/page_channel.hpp"
+#include "trellis/page/page_channel.hpp"
 
 namespace trellis::detail {
 

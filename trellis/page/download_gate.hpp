@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

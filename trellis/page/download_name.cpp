@@ -1,4 +1,4 @@
-#include "trellis/download_name.hpp"
+#include "trellis/page/download_name.hpp"
 
 namespace trellis {
 

@@ -1,6 +1,6 @@
-#include "trellis/new_window_gate.hpp"
+#include "trellis/page/new_window_gate.hpp"
 
-#include "trellis/page_channel.hpp"
+#include "trellis/page/page_channel.hpp"
 
 namespace trellis::detail {
 

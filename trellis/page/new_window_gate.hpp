@@ -6,7 +6,7 @@
 // the user's browser by itself.
 #include <string_view>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

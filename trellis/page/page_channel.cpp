@@ -1,16 +1,11 @@
-#include "trellis/page_channel.hpp"
+#include "trellis/page/page_channel.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <random>
-
-#if defined(__linux__)
-#include <sys/random.h>
-#endif
 
 #include "context/command_access_decision.hpp"
-#include "trellis/platform_commands.hpp"
-#include "trellis/well_formed_json.hpp"
+#include "trellis/page/platform_commands.hpp"
+#include "trellis/text/well_formed_json.hpp"
 
 namespace trellis::detail {
 
@@ -38,32 +33,7 @@ std::string json_text_of(const std::string& text) {
   return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void fill_random(unsigned char* bytes, std::size_t size) {
-#if defined(__linux__)
-  std::size_t filled = 0;
-  while (filled < size) {
-    const ssize_t n = getrandom(bytes + filled, size - filled, 0);
-    if (n > 0) filled += static_cast<std::size_t>(n);
-  }
-#else
-  std::random_device source;
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(source());
-#endif
-}
-
 }  // namespace
-
-std::string make_page_channel_key() {
-  unsigned char bytes[24];
-  fill_random(bytes, sizeof bytes);
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string key;
-  for (unsigned char b : bytes) {
-    key += digits[b >> 4];
-    key += digits[b & 0xf];
-  }
-  return key;
-}
 
 std::vector<std::string> page_interface_sources(const Runtime& runtime, std::string_view transport) {
   std::vector<std::string> sources;

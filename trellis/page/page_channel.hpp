@@ -10,13 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "trellis/invoke.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/app/invoke.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
-
-// A fresh random key for this run; only the injected script knows it.
-std::string make_page_channel_key();
 
 // The page interface scripts to run at the start of every top-level page, in
 // order; the first one receives the key and the engine's transport: the body

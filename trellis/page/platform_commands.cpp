@@ -1,11 +1,11 @@
-#include "trellis/platform_commands.hpp"
+#include "trellis/page/platform_commands.hpp"
 
 #include <algorithm>
 #include <functional>
 #include <map>
 
 #include "context/semantic_version.hpp"
-#include "trellis/page_channel.hpp"
+#include "trellis/page/page_channel.hpp"
 
 namespace trellis::detail {
 

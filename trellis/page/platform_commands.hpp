@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "trellis/runtime.hpp"
-#include "trellis/invoke.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/app/invoke.hpp"
 
 namespace trellis::detail {
 

@@ -1,4 +1,4 @@
-#include "trellis/unanswered_calls.hpp"
+#include "trellis/page/unanswered_calls.hpp"
 
 #include <utility>
 

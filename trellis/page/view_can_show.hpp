@@ -4,7 +4,7 @@
 // "can't be shown" page in place of the one the user is working in.
 #include <string_view>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

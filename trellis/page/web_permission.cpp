@@ -1,6 +1,6 @@
-#include "trellis/web_permission.hpp"
+#include "trellis/page/web_permission.hpp"
 
-#include "trellis/page_channel.hpp"
+#include "trellis/page/page_channel.hpp"
 
 namespace trellis {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis {
 

@@ -1,9 +1,9 @@
-#include "trellis/glob_pattern.hpp"
+#include "trellis/patterns/glob_pattern.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "trellis/utf8.hpp"
+#include "trellis/text/utf8.hpp"
 
 namespace trellis {
 

@@ -1,4 +1,4 @@
-#include "trellis/page_address.hpp"
+#include "trellis/patterns/page_address.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "trellis/url_pattern.hpp"
+#include "trellis/patterns/url_pattern.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "trellis/page_address.hpp"
+#include "trellis/patterns/page_address.hpp"
 
 namespace trellis {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <utility>
 
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
-#include "trellis/plugin.hpp"
-#include "trellis/shortcut.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/app/plugin.hpp"
+#include "trellis/shortcuts/shortcut.hpp"
 
 namespace trellis {
 

@@ -1,4 +1,4 @@
-#include "trellis/key_presses.hpp"
+#include "trellis/shortcuts/key_presses.hpp"
 
 namespace trellis::detail {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "trellis/global_shortcut.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
 
 namespace trellis::detail {
 

@@ -1,4 +1,4 @@
-#include "trellis/key_watch.hpp"
+#include "trellis/shortcuts/key_watch.hpp"
 
 #include <thread>
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "trellis/key_presses.hpp"
+#include "trellis/shortcuts/key_presses.hpp"
 
 namespace trellis::detail {
 

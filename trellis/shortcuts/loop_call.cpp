@@ -1,9 +1,9 @@
-#include "trellis/loop_call.hpp"
+#include "trellis/shortcuts/loop_call.hpp"
 
 #include <future>
 
-#include "trellis/app.hpp"
-#include "trellis/global_shortcut.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
 
 namespace trellis::detail {
 

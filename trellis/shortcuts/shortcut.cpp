@@ -1,4 +1,4 @@
-#include "trellis/shortcut.hpp"
+#include "trellis/shortcuts/shortcut.hpp"
 
 #include <array>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "trellis/shortcut_key.hpp"
+#include "trellis/shortcuts/shortcut_key.hpp"
 
 namespace trellis {
 

@@ -1,4 +1,4 @@
-#include "trellis/shortcut_key.hpp"
+#include "trellis/shortcuts/shortcut_key.hpp"
 
 #include <algorithm>
 #include <array>

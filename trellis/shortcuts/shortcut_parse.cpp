@@ -1,11 +1,11 @@
-#include "trellis/shortcut_parse.hpp"
+#include "trellis/shortcuts/shortcut_parse.hpp"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "trellis/shortcut_issue_report_address.hpp"
-#include "trellis/unicode_upper_case.hpp"
+#include "trellis/shortcuts/shortcut_issue_report_address.hpp"
+#include "trellis/text/unicode_upper_case.hpp"
 
 namespace trellis {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "trellis/shortcut.hpp"
+#include "trellis/shortcuts/shortcut.hpp"
 
 namespace trellis {
 

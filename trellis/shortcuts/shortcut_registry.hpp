@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 
-#include "trellis/global_shortcut.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "trellis/unicode_upper_case.hpp"
+#include "trellis/text/unicode_upper_case.hpp"
 
 namespace trellis {
 

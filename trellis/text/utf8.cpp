@@ -1,4 +1,4 @@
-#include "trellis/utf8.hpp"
+#include "trellis/text/utf8.hpp"
 
 namespace trellis {
 

@@ -1,9 +1,9 @@
-#include "trellis/well_formed_json.hpp"
+#include "trellis/text/well_formed_json.hpp"
 
 #include <cstddef>
 #include <optional>
 
-#include "trellis/utf8.hpp"
+#include "trellis/text/utf8.hpp"
 
 namespace trellis {
 

@@ -1,10 +1,10 @@
-#include "trellis/main_top.hpp"
+#include "trellis/thread/main_top.hpp"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "trellis/thread.hpp"
+#include "trellis/thread/thread.hpp"
 
 namespace trellis {
 

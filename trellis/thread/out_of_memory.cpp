@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "trellis/thread.hpp"
+#include "trellis/thread/thread.hpp"
 
 #include <pthread.h>
 

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace trellis {
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
-#include "trellis/menu_item.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/tray/menu_item.hpp"
 
 namespace trellis {
 

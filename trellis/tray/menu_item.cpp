@@ -1,8 +1,8 @@
-#include "trellis/menu_item.hpp"
+#include "trellis/tray/menu_item.hpp"
 
 #include <future>
 
-#include "trellis/menu_item_state.hpp"
+#include "trellis/tray/menu_item_state.hpp"
 
 namespace trellis {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "context/icon_image.hpp"
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
-#include "trellis/menu.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/tray/menu.hpp"
 
 namespace trellis {
 
