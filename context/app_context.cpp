@@ -10,7 +10,7 @@
 #include "context/parse_or_stop.hpp"
 #include "icons/default_window_icon_pixels.hpp"
 #include "icons/program_icon_images.hpp"
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace melvo_context {
 namespace {

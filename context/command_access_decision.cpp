@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "trellis/page_address.hpp"
+#include "trellis/patterns/page_address.hpp"
 
 namespace melvo_context {
 

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "context/permission_catalog.hpp"
-#include "trellis/glob_pattern.hpp"
-#include "trellis/url_pattern.hpp"
+#include "trellis/patterns/glob_pattern.hpp"
+#include "trellis/patterns/url_pattern.hpp"
 
 namespace melvo_context {
 

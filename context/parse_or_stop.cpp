@@ -2,7 +2,7 @@
 
 #include <boost/url/parse.hpp>
 
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace melvo_context {
 

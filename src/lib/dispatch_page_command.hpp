@@ -8,8 +8,8 @@
 
 #include "src/lib/kisayol_sonucu.hpp"
 #include "src/lib/kisayollar.hpp"
-#include "trellis/app.hpp"
-#include "trellis/invoke.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/invoke.hpp"
 
 namespace melvo_lib {
 

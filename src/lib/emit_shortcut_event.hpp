@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "src/lib/kisayol_haritasi.hpp"
-#include "trellis/global_shortcut.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
 
 namespace melvo_lib {
 

@@ -1,7 +1,7 @@
 #include "src/lib/error_page.hpp"
 
 #include "context/front_end_address.hpp"
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace melvo_lib {
 

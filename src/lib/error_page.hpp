@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "trellis/builder.hpp"
-#include "trellis/uri_scheme.hpp"
+#include "trellis/app/builder.hpp"
+#include "trellis/app/uri_scheme.hpp"
 
 namespace melvo_lib {
 

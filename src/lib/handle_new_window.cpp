@@ -1,6 +1,6 @@
 #include "src/lib/handle_new_window.hpp"
 
-#include "trellis/opener.hpp"
+#include "trellis/opener/opener.hpp"
 
 namespace melvo_lib {
 

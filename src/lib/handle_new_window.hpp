@@ -1,8 +1,8 @@
 #pragma once
 // The main window's new-window handler: no window ever opens inside the
 // program; web addresses go to the system's default browser.
-#include "trellis/app.hpp"
-#include "trellis/new_window.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/new_window.hpp"
 
 namespace melvo_lib {
 

@@ -2,7 +2,7 @@
 
 #include "src/lib/page_loaded.hpp"
 #include "src/lib/watch_page_load.hpp"
-#include "trellis/thread.hpp"
+#include "trellis/thread/thread.hpp"
 
 namespace melvo_lib {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "trellis/page_load.hpp"
-#include "trellis/window.hpp"
+#include "trellis/app/page_load.hpp"
+#include "trellis/app/window.hpp"
 
 namespace melvo_lib {
 

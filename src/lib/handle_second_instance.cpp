@@ -1,6 +1,6 @@
 #include "src/lib/handle_second_instance.hpp"
 
-#include "trellis/window.hpp"
+#include "trellis/app/window.hpp"
 
 namespace melvo_lib {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "trellis/app.hpp"
+#include "trellis/app/app.hpp"
 
 namespace melvo_lib {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The global-shortcut facility's handler: every press and release of a
 // registered shortcut becomes a kisayol event to the pages.
-#include "trellis/app.hpp"
-#include "trellis/global_shortcut.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
 
 namespace melvo_lib {
 

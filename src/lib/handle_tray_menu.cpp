@@ -1,7 +1,7 @@
 #include "src/lib/handle_tray_menu.hpp"
 
 #include "src/lib/kisayol_olayi.hpp"
-#include "trellis/window.hpp"
+#include "trellis/app/window.hpp"
 
 namespace melvo_lib {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The tray menu's handler: brings the main window back, reports the
 // microphone action to the page, or ends the program.
-#include "trellis/app.hpp"
-#include "trellis/tray_icon.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/tray/tray_icon.hpp"
 
 namespace melvo_lib {
 

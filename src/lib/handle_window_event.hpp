@@ -1,6 +1,6 @@
 #pragma once
-#include "trellis/window.hpp"
-#include "trellis/window_event.hpp"
+#include "trellis/app/window.hpp"
+#include "trellis/app/window_event.hpp"
 
 namespace melvo_lib {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "trellis/poison_lock.hpp"
-#include "trellis/shortcut.hpp"
+#include "trellis/thread/poison_lock.hpp"
+#include "trellis/shortcuts/shortcut.hpp"
 
 namespace melvo_lib {
 

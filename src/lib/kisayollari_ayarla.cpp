@@ -2,7 +2,7 @@
 
 #include "src/lib/kisayol_haritasi.hpp"
 #include "src/lib/replace_shortcuts.hpp"
-#include "trellis/global_shortcut.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
 
 namespace melvo_lib {
 

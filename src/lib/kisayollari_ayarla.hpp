@@ -6,7 +6,7 @@
 
 #include "src/lib/kisayol_sonucu.hpp"
 #include "src/lib/kisayollar.hpp"
-#include "trellis/app.hpp"
+#include "trellis/app/app.hpp"
 
 namespace melvo_lib {
 

@@ -1,7 +1,7 @@
 #include "src/lib/mikrofon_etiketi.hpp"
 
 #include "src/lib/tepsi_ogeleri.hpp"
-#include "trellis/poison_lock.hpp"
+#include "trellis/thread/poison_lock.hpp"
 
 namespace melvo_lib {
 

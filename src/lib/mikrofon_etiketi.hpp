@@ -2,7 +2,7 @@
 #include <expected>
 #include <string>
 
-#include "trellis/app.hpp"
+#include "trellis/app/app.hpp"
 
 namespace melvo_lib {
 

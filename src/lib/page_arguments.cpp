@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "trellis/utf8.hpp"
+#include "trellis/text/utf8.hpp"
 
 namespace melvo_lib {
 namespace {

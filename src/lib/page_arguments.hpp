@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/lib/kisayollar.hpp"
-#include "trellis/invoke_body.hpp"
+#include "trellis/app/invoke_body.hpp"
 
 namespace melvo_lib {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "trellis/shortcut_parse.hpp"
+#include "trellis/shortcuts/shortcut_parse.hpp"
 
 namespace melvo_lib {
 

@@ -8,7 +8,7 @@
 #include "src/lib/kisayol_haritasi.hpp"
 #include "src/lib/kisayol_sonucu.hpp"
 #include "src/lib/kisayollar.hpp"
-#include "trellis/global_shortcut.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
 
 namespace melvo_lib {
 

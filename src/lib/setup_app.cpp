@@ -6,12 +6,12 @@
 #include "src/lib/handle_tray_menu.hpp"
 #include "src/lib/tepsi_ogeleri.hpp"
 #include "src/lib/watch_page_load.hpp"
-#include "trellis/menu.hpp"
-#include "trellis/menu_item.hpp"
-#include "trellis/stop.hpp"
-#include "trellis/thread.hpp"
-#include "trellis/tray_icon.hpp"
-#include "trellis/window_builder.hpp"
+#include "trellis/tray/menu.hpp"
+#include "trellis/tray/menu_item.hpp"
+#include "trellis/thread/stop.hpp"
+#include "trellis/thread/thread.hpp"
+#include "trellis/tray/tray_icon.hpp"
+#include "trellis/app/window_builder.hpp"
 
 namespace melvo_lib {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <expected>
 
-#include "trellis/app.hpp"
-#include "trellis/error.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/error.hpp"
 
 namespace melvo_lib {
 

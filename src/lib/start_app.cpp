@@ -12,12 +12,12 @@
 #include "src/lib/mikrofon_etiketi.hpp"
 #include "src/lib/setup_app.hpp"
 #include "src/lib/tepsi_ogeleri.hpp"
-#include "trellis/builder.hpp"
-#include "trellis/global_shortcut.hpp"
-#include "trellis/main_top.hpp"
-#include "trellis/opener.hpp"
-#include "trellis/single_instance.hpp"
-#include "trellis/thread.hpp"
+#include "trellis/app/builder.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
+#include "trellis/thread/main_top.hpp"
+#include "trellis/opener/opener.hpp"
+#include "trellis/instance/single_instance.hpp"
+#include "trellis/thread/thread.hpp"
 
 namespace melvo_lib {
 

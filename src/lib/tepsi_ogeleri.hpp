@@ -3,8 +3,8 @@
 // page can change its text.
 #include <optional>
 
-#include "trellis/menu_item.hpp"
-#include "trellis/poison_lock.hpp"
+#include "trellis/tray/menu_item.hpp"
+#include "trellis/thread/poison_lock.hpp"
 
 namespace melvo_lib {
 

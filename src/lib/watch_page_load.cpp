@@ -6,7 +6,7 @@
 
 #include "src/lib/error_page.hpp"
 #include "src/lib/page_loaded.hpp"
-#include "trellis/window.hpp"
+#include "trellis/app/window.hpp"
 
 namespace melvo_lib {
 

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "trellis/app.hpp"
+#include "trellis/app/app.hpp"
 
 namespace melvo_lib {
 

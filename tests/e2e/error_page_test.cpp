@@ -3,8 +3,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <optional>
 #include <thread>
 
+#include "tests/e2e/harness/desktop_session.hpp"
 #include "tests/e2e/harness/fixture_server.hpp"
 #include "tests/e2e/harness/melvo_app.hpp"
 #include "tests/e2e/harness/x_window.hpp"
@@ -52,9 +54,13 @@ TEST(ErrorPage, RetryReplacesThePageWithTheFrontEnd) {
   auto window = connection.find_window("Melvo", 15s);
   ASSERT_TRUE(window) << melvo.output();
 
-  std::this_thread::sleep_for(22s);
+  // The error page comes 20 s after the start; a busy machine takes a while
+  // longer to draw it.
+  std::this_thread::sleep_for(20s);
   const auto area = connection.geometry(*window);
-  auto button = centre_of(connection.get(), area, e2e::rgb(0xe8a317));
+  std::optional<std::pair<int, int>> button;
+  (void)e2e::eventually([&] { return (button = centre_of(connection.get(), area, e2e::rgb(0xe8a317))).has_value(); },
+                        20s);
   ASSERT_TRUE(button) << "no error page";
 
   front_end.set_mode(e2e::FixtureServer::Mode::Serve);

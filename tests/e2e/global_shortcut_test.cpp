@@ -90,8 +90,8 @@ struct ShortcutDesktop {
 
   // The events so far, once there are at least n, after a pause in which
   // any that should not come would have come.
-  std::vector<std::string> events(std::size_t n) {
-    if (n > 0) (void)desktop.front_end.wait_for_report("kisayol-olayi", 5s, n - 1);
+  std::vector<std::string> events(std::size_t n, std::chrono::milliseconds within = 5s) {
+    if (n > 0) (void)desktop.front_end.wait_for_report("kisayol-olayi", within, n - 1);
     std::this_thread::sleep_for(400ms);
     return desktop.front_end.reports("kisayol-olayi");
   }
@@ -347,7 +347,8 @@ TEST(GlobalShortcut, PressesOpenNoXConnections) {
     d.release({"F9"});
   }
   EXPECT_EQ(x_connections_of(d.keys.get(), d.melvo->pid()), before);
-  EXPECT_EQ(d.events(8 + 600).size(), 608u);
+  // Six hundred reports take a while on a busy machine.
+  EXPECT_EQ(d.events(8 + 600, 60s).size(), 608u);
   EXPECT_EQ(x_connections_of(d.keys.get(), d.melvo->pid()), before);
 }
 

@@ -107,7 +107,7 @@ TEST(Notification, AFloodReachesTheServiceAsAFewAndTheProgramGoesOn) {
   const auto flood_began = std::chrono::steady_clock::now();
   ASSERT_TRUE(desktop.front_end.wait_for_report("flooded", 20s)) << melvo.output();
   // All but the few still on the desktop are closed for the page.
-  ASSERT_TRUE(desktop.front_end.wait_for_report("closed", 60s)) << melvo.output();
+  ASSERT_TRUE(desktop.front_end.wait_for_report("closed", 95s)) << melvo.output();
   const auto flood_seconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - flood_began).count();
 

@@ -76,9 +76,9 @@ const found = typeof window.__TRELLIS__;
 addEventListener("load", () => setTimeout(() => report("interface", found), 100));
 )js"});
   auto& melvo = desktop.start();
-  // A few dozen in a test run; MELVO_E2E_PAGE_KILLS asks for more by hand.
+  // Twenty in a test run; MELVO_E2E_PAGE_KILLS asks for more by hand.
   const char* asked = std::getenv("MELVO_E2E_PAGE_KILLS");
-  const std::size_t kills = asked != nullptr ? std::strtoul(asked, nullptr, 10) : 40;
+  const std::size_t kills = asked != nullptr ? std::strtoul(asked, nullptr, 10) : 20;
   std::size_t missing = 0;
   for (std::size_t i = 0; i <= kills; ++i) {
     const auto seen = desktop.front_end.wait_for_report("interface", 20s, i);

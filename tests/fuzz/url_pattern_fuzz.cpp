@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "trellis/page_address.hpp"
-#include "trellis/url_pattern.hpp"
+#include "trellis/patterns/page_address.hpp"
+#include "trellis/patterns/url_pattern.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "context/parse_or_stop.hpp"
 #include "icons/default_window_icon_pixels.hpp"
 #include "png_file.hpp"
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/callback_edge.hpp"
 #include "trellis/linux/glib_loop.hpp"
-#include "trellis/runtime.hpp"
-#include "trellis/poison_lock.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/thread/poison_lock.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trellis/download_gate.hpp"
+#include "trellis/page/download_gate.hpp"
 
 #include <gtest/gtest.h>
 

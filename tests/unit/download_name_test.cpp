@@ -1,8 +1,8 @@
-#include "trellis/download_name.hpp"
+#include "trellis/page/download_name.hpp"
 
 #include <gtest/gtest.h>
 
-#include "trellis/utf8.hpp"
+#include "trellis/text/utf8.hpp"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "src/lib/kisayol_haritasi.hpp"
-#include "trellis/global_shortcut.hpp"
-#include "trellis/shortcut_parse.hpp"
-#include "trellis/stop.hpp"
-#include "trellis/thread.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
+#include "trellis/shortcuts/shortcut_parse.hpp"
+#include "trellis/thread/stop.hpp"
+#include "trellis/thread/thread.hpp"
 
 namespace melvo_test {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "trellis/glob_pattern.hpp"
+#include "trellis/patterns/glob_pattern.hpp"
 
 namespace {
 

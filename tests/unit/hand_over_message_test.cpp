@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "trellis/hand_over_message.hpp"
+#include "trellis/instance/hand_over_message.hpp"
 
 namespace {
 

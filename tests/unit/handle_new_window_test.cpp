@@ -4,7 +4,7 @@
 
 #include "src/lib/handle_new_window.hpp"
 #include "tests/unit/loop_app.hpp"
-#include "trellis/opener.hpp"
+#include "trellis/opener/opener.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trellis/icon_for_side.hpp"
+#include "trellis/icon/icon_for_side.hpp"
 
 #include <gtest/gtest.h>
 

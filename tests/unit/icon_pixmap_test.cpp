@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "trellis/icon_pixmap.hpp"
+#include "trellis/icon/icon_pixmap.hpp"
 
 namespace {
 

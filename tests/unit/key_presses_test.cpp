@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "trellis/key_presses.hpp"
-#include "trellis/key_watch.hpp"
+#include "trellis/shortcuts/key_presses.hpp"
+#include "trellis/shortcuts/key_watch.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <thread>
 
-#include "trellis/app.hpp"
+#include "trellis/app/app.hpp"
 #include "trellis/linux/glib_loop.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis_test {
 

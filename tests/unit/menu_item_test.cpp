@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "tests/unit/loop_app.hpp"
-#include "trellis/menu.hpp"
-#include "trellis/menu_item.hpp"
+#include "trellis/tray/menu.hpp"
+#include "trellis/tray/menu_item.hpp"
 
 namespace {
 

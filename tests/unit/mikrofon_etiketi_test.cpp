@@ -3,7 +3,7 @@
 #include "src/lib/mikrofon_etiketi.hpp"
 #include "src/lib/tepsi_ogeleri.hpp"
 #include "tests/unit/loop_app.hpp"
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trellis/new_window_gate.hpp"
+#include "trellis/page/new_window_gate.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "trellis/notification_budget.hpp"
+#include "trellis/notifications/notification_budget.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "trellis/notification_text.hpp"
+#include "trellis/notifications/notification_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "trellis/page_address.hpp"
+#include "trellis/patterns/page_address.hpp"
 
 namespace trellis {
 

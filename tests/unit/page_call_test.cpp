@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "trellis/page_channel.hpp"
-#include "trellis/unanswered_calls.hpp"
-#include "trellis/well_formed_json.hpp"
+#include "trellis/page/page_channel.hpp"
+#include "trellis/page/unanswered_calls.hpp"
+#include "trellis/text/well_formed_json.hpp"
 
 namespace {
 

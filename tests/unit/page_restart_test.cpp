@@ -1,4 +1,4 @@
-#include "trellis/page_restart.hpp"
+#include "trellis/page/page_restart.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "trellis/app_steps.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/app/app_steps.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "trellis/poison_lock.hpp"
-#include "trellis/stop.hpp"
-#include "trellis/thread.hpp"
+#include "trellis/thread/poison_lock.hpp"
+#include "trellis/thread/stop.hpp"
+#include "trellis/thread/thread.hpp"
 
 namespace {
 

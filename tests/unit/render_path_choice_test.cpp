@@ -1,4 +1,4 @@
-#include "trellis/render_path_choice.hpp"
+#include "trellis/render/render_path_choice.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "fake_shortcut_facility.hpp"
 #include "src/lib/json_string.hpp"
 #include "src/lib/replace_shortcuts.hpp"
-#include "trellis/shortcut_issue_report_address.hpp"
+#include "trellis/shortcuts/shortcut_issue_report_address.hpp"
 
 namespace {
 

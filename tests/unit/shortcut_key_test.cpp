@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "shortcut_printers.hpp"
-#include "trellis/shortcut_key.hpp"
-#include "trellis/shortcut_parse.hpp"
+#include "trellis/shortcuts/shortcut_key.hpp"
+#include "trellis/shortcuts/shortcut_parse.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shortcut_printers.hpp"
-#include "trellis/shortcut_parse.hpp"
+#include "trellis/shortcuts/shortcut_parse.hpp"
 
 namespace {
 

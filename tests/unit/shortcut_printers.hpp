@@ -2,8 +2,8 @@
 // Readable gtest output for shortcut values and parse failures.
 #include <ostream>
 
-#include "trellis/shortcut.hpp"
-#include "trellis/shortcut_parse.hpp"
+#include "trellis/shortcuts/shortcut.hpp"
+#include "trellis/shortcuts/shortcut_parse.hpp"
 
 namespace trellis {
 

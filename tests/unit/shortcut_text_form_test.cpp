@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "shortcut_printers.hpp"
-#include "trellis/shortcut.hpp"
-#include "trellis/shortcut_parse.hpp"
+#include "trellis/shortcuts/shortcut.hpp"
+#include "trellis/shortcuts/shortcut_parse.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "trellis/state_map.hpp"
+#include "trellis/app/state_map.hpp"
 
 namespace shell_test {
 struct Table {

@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "trellis/main_top.hpp"
-#include "trellis/stop.hpp"
+#include "trellis/thread/main_top.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace {
 

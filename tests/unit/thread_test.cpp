@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "trellis/thread.hpp"
+#include "trellis/thread/thread.hpp"
 
 namespace {
 

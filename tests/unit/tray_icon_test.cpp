@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "tests/unit/loop_app.hpp"
-#include "trellis/menu.hpp"
-#include "trellis/menu_item.hpp"
-#include "trellis/tray_icon.hpp"
+#include "trellis/tray/menu.hpp"
+#include "trellis/tray/menu_item.hpp"
+#include "trellis/tray/tray_icon.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trellis/unicode_upper_case.hpp"
+#include "trellis/text/unicode_upper_case.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <unicode/unistr.h>
 #endif
 
-#include "trellis/shortcut_parse.hpp"
+#include "trellis/shortcuts/shortcut_parse.hpp"
 
 namespace {
 

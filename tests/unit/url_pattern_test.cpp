@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "trellis/url_pattern.hpp"
+#include "trellis/patterns/url_pattern.hpp"
 
 namespace {
 

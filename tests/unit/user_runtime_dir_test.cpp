@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "trellis/user_runtime_dir.hpp"
+#include "trellis/instance/user_runtime_dir.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "trellis/view_can_show.hpp"
+#include "trellis/page/view_can_show.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "trellis/web_permission.hpp"
+#include "trellis/page/web_permission.hpp"
 
 #include <gtest/gtest.h>
 
 #include <boost/url/parse.hpp>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace {
 

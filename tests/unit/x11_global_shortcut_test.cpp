@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 #include "trellis/linux/x11_global_shortcut.hpp"
 #include "trellis/linux/x11_modifier_masks.hpp"
-#include "trellis/shortcut_parse.hpp"
+#include "trellis/shortcuts/shortcut_parse.hpp"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "context/app_context.hpp"
-#include "trellis/menu.hpp"
-#include "trellis/menu_item.hpp"
-#include "trellis/tray_icon.hpp"
+#include "trellis/tray/menu.hpp"
+#include "trellis/tray/menu_item.hpp"
+#include "trellis/tray/tray_icon.hpp"
 #include "trellis/win32/message_loop.hpp"
 #include "trellis/win32/tray_icon_state.hpp"
 #include "trellis/win32/tray_menu.hpp"

@@ -19,12 +19,12 @@
 
 #include "context/app_context.hpp"
 #include "src/lib/handle_second_instance.hpp"
-#include "trellis/builder.hpp"
-#include "trellis/main_top.hpp"
-#include "trellis/single_instance.hpp"
-#include "trellis/stop.hpp"
+#include "trellis/app/builder.hpp"
+#include "trellis/thread/main_top.hpp"
+#include "trellis/instance/single_instance.hpp"
+#include "trellis/thread/stop.hpp"
 #include "trellis/win32/message_loop.hpp"
-#include "trellis/window_builder.hpp"
+#include "trellis/app/window_builder.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "src/lib/handle_window_event.hpp"
 #include "trellis/win32/message_loop.hpp"
 #include "trellis/win32/window_style.hpp"
-#include "trellis/window.hpp"
-#include "trellis/window_builder.hpp"
+#include "trellis/app/window.hpp"
+#include "trellis/app/window_builder.hpp"
 
 namespace {
 

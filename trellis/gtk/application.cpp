@@ -1,8 +1,8 @@
 // Building and running the application on GTK.
 #include <gtk/gtk.h>
 
-#include "trellis/app_steps.hpp"
-#include "trellis/builder.hpp"
+#include "trellis/app/app_steps.hpp"
+#include "trellis/app/builder.hpp"
 #include "trellis/gtk/engine.hpp"
 #include "trellis/gtk/window_facts.hpp"
 #include "trellis/linux/exit_on_signals.hpp"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "trellis/linux/desktop_notifications.hpp"
-#include "trellis/page_restart.hpp"
-#include "trellis/runtime.hpp"
-#include "trellis/unanswered_calls.hpp"
-#include "trellis/window_builder.hpp"
+#include "trellis/page/page_restart.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/page/unanswered_calls.hpp"
+#include "trellis/app/window_builder.hpp"
 
 namespace trellis::detail {
 

@@ -1,7 +1,7 @@
 #include "trellis/gtk/page_channel.hpp"
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/page_channel.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/page/page_channel.hpp"
 
 namespace trellis::detail {
 

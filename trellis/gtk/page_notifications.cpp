@@ -1,7 +1,7 @@
 #include "trellis/gtk/page_notifications.hpp"
 
-#include "trellis/bring_window_forward.hpp"
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/bring_window_forward.hpp"
+#include "trellis/app/callback_edge.hpp"
 #include "trellis/gtk/engine.hpp"
 
 namespace trellis::detail {

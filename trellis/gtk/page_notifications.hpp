@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

@@ -2,10 +2,10 @@
 
 #include <libsoup/soup.h>
 
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/callback_edge.hpp"
 #include "trellis/linux/engine_data_folders.hpp"
 #include "trellis/gtk/downloads.hpp"
-#include "trellis/web_permission.hpp"
+#include "trellis/page/web_permission.hpp"
 
 namespace trellis::detail {
 

@@ -1,9 +1,9 @@
-#include "trellis/window.hpp"
+#include "trellis/app/window.hpp"
 
 #include <gdk/gdkx.h>
 
 #include "trellis/gtk/engine.hpp"
-#include "trellis/loop_window.hpp"
+#include "trellis/app/loop_window.hpp"
 
 namespace trellis {
 

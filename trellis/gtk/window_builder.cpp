@@ -1,16 +1,16 @@
-#include "trellis/window_builder.hpp"
+#include "trellis/app/window_builder.hpp"
 
 #include <gdk/gdkx.h>
 
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/callback_edge.hpp"
 #include "trellis/gtk/page_channel.hpp"
 #include "trellis/gtk/engine.hpp"
 #include "trellis/gtk/page_notifications.hpp"
 #include "trellis/gtk/permission_requests.hpp"
 #include "trellis/gtk/web_context.hpp"
-#include "trellis/window_build_steps.hpp"
-#include "trellis/new_window_gate.hpp"
-#include "trellis/view_can_show.hpp"
+#include "trellis/app/window_build_steps.hpp"
+#include "trellis/page/new_window_gate.hpp"
+#include "trellis/page/view_can_show.hpp"
 
 namespace trellis {
 

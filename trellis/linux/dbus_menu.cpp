@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/menu_item_state.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/tray/menu_item_state.hpp"
 
 namespace trellis::detail {
 

@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "trellis/runtime.hpp"
-#include "trellis/menu.hpp"
-#include "trellis/tray_icon.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/tray/menu.hpp"
+#include "trellis/tray/tray_icon.hpp"
 
 namespace trellis::detail {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "trellis/notification_text.hpp"
+#include "trellis/notifications/notification_text.hpp"
 
 namespace trellis::detail {
 

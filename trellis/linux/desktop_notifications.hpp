@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "context/icon_image.hpp"
-#include "trellis/notification_budget.hpp"
+#include "trellis/notifications/notification_budget.hpp"
 
 namespace trellis::detail {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "trellis/download_name.hpp"
+#include "trellis/page/download_name.hpp"
 
 namespace trellis::detail {
 

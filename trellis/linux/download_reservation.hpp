@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "trellis/error.hpp"
+#include "trellis/app/error.hpp"
 
 namespace trellis::detail {
 

@@ -4,8 +4,8 @@
 
 #include <csignal>
 
-#include "trellis/app.hpp"
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/callback_edge.hpp"
 
 namespace trellis::detail {
 

@@ -5,7 +5,7 @@
 // process dying on the spot.
 #include <memory>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

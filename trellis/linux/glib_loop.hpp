@@ -3,7 +3,7 @@
 // that GTK runs, and that Qt's event loop dispatches on Linux too.
 #include <glib.h>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

@@ -3,12 +3,12 @@
 // loop runs that context shares it.
 #include <glib.h>
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/global_shortcut.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
 #include "trellis/linux/x11_event_source.hpp"
 #include "trellis/linux/x11_global_shortcut.hpp"
 #include "trellis/linux/x11_key_state.hpp"
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace trellis {
 

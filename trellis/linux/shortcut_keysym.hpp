@@ -1,6 +1,6 @@
 #pragma once
 // The X keysym each shortcut key is grabbed by.
-#include "trellis/shortcut_key.hpp"
+#include "trellis/shortcuts/shortcut_key.hpp"
 
 namespace trellis {
 

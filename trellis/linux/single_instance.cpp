@@ -4,8 +4,8 @@
 // Unix stream socket "<identifier>-siw" beside it, on the event-loop thread.
 // A later start that finds the lock held connects, sends its hand-over, waits
 // for the acknowledgement and ends with exit code 0.
-#include "trellis/single_instance.hpp"
-#include "trellis/single_instance_claim.hpp"
+#include "trellis/instance/single_instance.hpp"
+#include "trellis/instance/single_instance_claim.hpp"
 
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -20,11 +20,11 @@
 #include <list>
 #include <memory>
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/runtime.hpp"
-#include "trellis/hand_over_message.hpp"
-#include "trellis/main_top.hpp"
-#include "trellis/user_runtime_dir.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/instance/hand_over_message.hpp"
+#include "trellis/thread/main_top.hpp"
+#include "trellis/instance/user_runtime_dir.hpp"
 
 namespace trellis {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/callback_edge.hpp"
 
 namespace trellis::detail {
 

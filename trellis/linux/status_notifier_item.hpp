@@ -13,8 +13,8 @@
 #include <string>
 
 #include "trellis/linux/dbus_menu.hpp"
-#include "trellis/runtime.hpp"
-#include "trellis/icon_pixmap.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/icon/icon_pixmap.hpp"
 
 namespace trellis::detail {
 

@@ -1,11 +1,11 @@
-#include "trellis/tray_icon.hpp"
+#include "trellis/tray/tray_icon.hpp"
 
 #include <unistd.h>
 
 #include <atomic>
 
 #include "trellis/linux/dbus_menu.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 #include "trellis/linux/status_notifier_item.hpp"
 
 namespace trellis {

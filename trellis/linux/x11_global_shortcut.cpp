@@ -6,13 +6,13 @@
 #include <system_error>
 #include <utility>
 
-#include "trellis/error.hpp"
-#include "trellis/loop_call.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/shortcuts/loop_call.hpp"
+#include "trellis/app/runtime.hpp"
 #include "trellis/linux/shortcut_keysym.hpp"
 #include "trellis/linux/x11_error_trap.hpp"
 #include "trellis/linux/x11_modifier_masks.hpp"
-#include "trellis/thread.hpp"
+#include "trellis/thread/thread.hpp"
 
 namespace trellis::detail {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "trellis/global_shortcut.hpp"
-#include "trellis/key_presses.hpp"
-#include "trellis/key_watch.hpp"
-#include "trellis/shortcut_registry.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
+#include "trellis/shortcuts/key_presses.hpp"
+#include "trellis/shortcuts/key_watch.hpp"
+#include "trellis/shortcuts/shortcut_registry.hpp"
 
 namespace trellis::detail {
 

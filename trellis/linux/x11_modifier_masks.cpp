@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "trellis/shortcut.hpp"
+#include "trellis/shortcuts/shortcut.hpp"
 
 namespace trellis::detail {
 

@@ -5,8 +5,8 @@
 #include <QWebEngineUrlScheme>
 #include <vector>
 
-#include "trellis/app_steps.hpp"
-#include "trellis/builder.hpp"
+#include "trellis/app/app_steps.hpp"
+#include "trellis/app/builder.hpp"
 #include "trellis/linux/exit_on_signals.hpp"
 #include "trellis/linux/glib_loop.hpp"
 #include "trellis/qt/engine.hpp"

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <map>
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/download_gate.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/page/download_gate.hpp"
 #include "trellis/linux/download_folder.hpp"
 #include "trellis/linux/download_reservation.hpp"
-#include "trellis/stop.hpp"
+#include "trellis/thread/stop.hpp"
 
 namespace trellis::detail {
 

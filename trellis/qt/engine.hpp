@@ -9,9 +9,9 @@
 #include <string>
 
 #include "trellis/linux/desktop_notifications.hpp"
-#include "trellis/page_restart.hpp"
-#include "trellis/runtime.hpp"
-#include "trellis/window_builder.hpp"
+#include "trellis/page/page_restart.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/app/window_builder.hpp"
 
 class QWebEngineProfile;
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/page_address.hpp"
-#include "trellis/page_channel.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/patterns/page_address.hpp"
+#include "trellis/page/page_channel.hpp"
 
 namespace trellis::detail {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 class QWebEnginePage;
 

@@ -4,8 +4,8 @@
 #include <QPointer>
 #include <QWebEngineNotification>
 
-#include "trellis/bring_window_forward.hpp"
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/bring_window_forward.hpp"
+#include "trellis/app/callback_edge.hpp"
 #include "trellis/qt/engine.hpp"
 #include "trellis/qt/web_page.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/web_permission.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/page/web_permission.hpp"
 
 namespace trellis::detail {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

@@ -3,7 +3,7 @@
 // process when none can, so the start asks first and fails as a value.
 #include <expected>
 
-#include "trellis/error.hpp"
+#include "trellis/app/error.hpp"
 
 namespace trellis::detail {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "trellis/render_path_choice.hpp"
+#include "trellis/render/render_path_choice.hpp"
 
 namespace trellis::detail {
 

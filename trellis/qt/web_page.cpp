@@ -6,14 +6,14 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/new_window_gate.hpp"
-#include "trellis/page_channel.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/page/new_window_gate.hpp"
+#include "trellis/page/page_channel.hpp"
 #include "trellis/qt/engine.hpp"
 #include "trellis/qt/page_channel.hpp"
 #include "trellis/qt/permission_requests.hpp"
 #include "trellis/qt/window_view.hpp"
-#include "trellis/view_can_show.hpp"
+#include "trellis/page/view_can_show.hpp"
 
 namespace trellis::detail {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "context/window_settings.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 class QWebEngineView;
 

@@ -7,7 +7,7 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/callback_edge.hpp"
 #include "trellis/linux/engine_data_folders.hpp"
 #include "trellis/qt/downloads.hpp"
 #include "trellis/qt/engine.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "context/window_settings.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 class QWebEngineProfile;
 

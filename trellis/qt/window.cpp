@@ -1,11 +1,11 @@
-#include "trellis/window.hpp"
+#include "trellis/app/window.hpp"
 
 #include <QGuiApplication>
 #include <QUrl>
 #include <QtGui/qguiapplication_platform.h>
 
 #include "trellis/qt/engine.hpp"
-#include "trellis/loop_window.hpp"
+#include "trellis/app/loop_window.hpp"
 #include "trellis/qt/web_page.hpp"
 #include "trellis/qt/window_view.hpp"
 

@@ -1,4 +1,4 @@
-#include "trellis/window_builder.hpp"
+#include "trellis/app/window_builder.hpp"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -11,7 +11,7 @@
 #include "trellis/qt/web_page.hpp"
 #include "trellis/qt/web_profile.hpp"
 #include "trellis/qt/window_view.hpp"
-#include "trellis/window_build_steps.hpp"
+#include "trellis/app/window_build_steps.hpp"
 
 namespace trellis {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Hands the runtime what it asks of Qt windows: their facts for the window
 // commands and running scripts in their pages.
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

@@ -2,7 +2,7 @@
 
 #include <QCloseEvent>
 
-#include "trellis/callback_edge.hpp"
+#include "trellis/app/callback_edge.hpp"
 #include "trellis/qt/engine.hpp"
 
 namespace trellis::detail {

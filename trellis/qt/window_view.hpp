@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "trellis/runtime.hpp"
-#include "trellis/window_event.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/app/window_event.hpp"
 
 namespace trellis::detail {
 

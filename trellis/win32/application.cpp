@@ -1,7 +1,7 @@
 // Building and running the application on Win32. This build has no web
 // view, so an application cannot be built: the program's start ends there.
-#include "trellis/app_steps.hpp"
-#include "trellis/builder.hpp"
+#include "trellis/app/app_steps.hpp"
+#include "trellis/app/builder.hpp"
 #include "trellis/win32/message_loop.hpp"
 
 namespace trellis {

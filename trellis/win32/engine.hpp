@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "trellis/runtime.hpp"
-#include "trellis/window_builder.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/app/window_builder.hpp"
 
 namespace trellis::detail {
 

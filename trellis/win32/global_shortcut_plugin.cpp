@@ -1,5 +1,5 @@
 // The global-shortcut plugin on Win32: the system's hot keys.
-#include "trellis/global_shortcut.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
 #include "trellis/win32/hot_keys.hpp"
 
 namespace trellis {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "trellis/key_watch.hpp"
-#include "trellis/loop_call.hpp"
+#include "trellis/shortcuts/key_watch.hpp"
+#include "trellis/shortcuts/loop_call.hpp"
 #include "trellis/win32/system_error.hpp"
 #include "trellis/win32/virtual_key.hpp"
 

@@ -19,11 +19,11 @@
 #include <optional>
 #include <string>
 
-#include "trellis/global_shortcut.hpp"
-#include "trellis/key_presses.hpp"
-#include "trellis/runtime.hpp"
-#include "trellis/shortcut_registry.hpp"
-#include "trellis/thread.hpp"
+#include "trellis/shortcuts/global_shortcut.hpp"
+#include "trellis/shortcuts/key_presses.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/shortcuts/shortcut_registry.hpp"
+#include "trellis/thread/thread.hpp"
 
 namespace trellis::detail {
 

@@ -1,8 +1,8 @@
 #include "trellis/win32/message_loop.hpp"
 
-#include "trellis/app_steps.hpp"
-#include "trellis/callback_edge.hpp"
-#include "trellis/page_channel.hpp"
+#include "trellis/app/app_steps.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/app/page_channel_key.hpp"
 #include "trellis/win32/engine.hpp"
 #include "trellis/win32/window_facts.hpp"
 

@@ -5,10 +5,10 @@
 #include <expected>
 
 #include "context/app_context.hpp"
-#include "trellis/app.hpp"
-#include "trellis/builder.hpp"
-#include "trellis/error.hpp"
-#include "trellis/runtime.hpp"
+#include "trellis/app/app.hpp"
+#include "trellis/app/builder.hpp"
+#include "trellis/app/error.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 

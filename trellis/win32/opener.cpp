@@ -1,4 +1,4 @@
-#include "trellis/opener.hpp"
+#include "trellis/opener/opener.hpp"
 
 #include <windows.h>
 

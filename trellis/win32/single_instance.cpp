@@ -4,8 +4,8 @@
 // event-loop thread. A later start finds the mutex, sends its hand-over to
 // that window, which answers once the handler has run, and ends with exit
 // code 0; without the window it goes on as an ordinary instance.
-#include "trellis/single_instance.hpp"
-#include "trellis/single_instance_claim.hpp"
+#include "trellis/instance/single_instance.hpp"
+#include "trellis/instance/single_instance_claim.hpp"
 
 #include <windows.h>
 
@@ -13,10 +13,10 @@
 
 #include <memory>
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/hand_over_message.hpp"
-#include "trellis/main_top.hpp"
-#include "trellis/utf8.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/instance/hand_over_message.hpp"
+#include "trellis/thread/main_top.hpp"
+#include "trellis/text/utf8.hpp"
 #include "trellis/win32/wide_text.hpp"
 
 namespace trellis {

@@ -1,4 +1,4 @@
-#include "trellis/tray_icon.hpp"
+#include "trellis/tray/tray_icon.hpp"
 
 #include <windows.h>
 
@@ -6,8 +6,8 @@
 
 #include <atomic>
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/menu_item_state.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/tray/menu_item_state.hpp"
 #include "trellis/win32/icon_handle.hpp"
 #include "trellis/win32/tray_icon_state.hpp"
 #include "trellis/win32/tray_menu.hpp"

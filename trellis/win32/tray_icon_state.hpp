@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "trellis/menu.hpp"
-#include "trellis/runtime.hpp"
-#include "trellis/tray_icon.hpp"
+#include "trellis/tray/menu.hpp"
+#include "trellis/app/runtime.hpp"
+#include "trellis/tray/tray_icon.hpp"
 
 namespace trellis::detail {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "trellis/menu.hpp"
+#include "trellis/tray/menu.hpp"
 
 namespace trellis::detail {
 

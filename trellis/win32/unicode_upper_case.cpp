@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "trellis/unicode_upper_case.hpp"
-#include "trellis/utf8.hpp"
+#include "trellis/text/unicode_upper_case.hpp"
+#include "trellis/text/utf8.hpp"
 
 namespace trellis {
 

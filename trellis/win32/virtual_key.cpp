@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "trellis/shortcut.hpp"
+#include "trellis/shortcuts/shortcut.hpp"
 
 namespace trellis::detail {
 

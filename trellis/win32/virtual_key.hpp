@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "trellis/shortcut_key.hpp"
+#include "trellis/shortcuts/shortcut_key.hpp"
 
 namespace trellis::detail {
 

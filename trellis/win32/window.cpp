@@ -1,8 +1,8 @@
-#include "trellis/window.hpp"
+#include "trellis/app/window.hpp"
 
 #include "trellis/win32/engine.hpp"
 // After the engine: the loop task reaches into its windows.
-#include "trellis/loop_window.hpp"
+#include "trellis/app/loop_window.hpp"
 
 namespace trellis {
 

@@ -1,16 +1,16 @@
 // Windows from window settings: a top-level window of the settings' size,
 // frame and behaviour. This build has no web view, so its content stays
 // empty and it loads no page.
-#include "trellis/window_builder.hpp"
+#include "trellis/app/window_builder.hpp"
 
-#include "trellis/callback_edge.hpp"
-#include "trellis/icon_for_side.hpp"
+#include "trellis/app/callback_edge.hpp"
+#include "trellis/icon/icon_for_side.hpp"
 #include "trellis/win32/engine.hpp"
 #include "trellis/win32/icon_handle.hpp"
 #include "trellis/win32/system_error.hpp"
 #include "trellis/win32/wide_text.hpp"
 #include "trellis/win32/window_style.hpp"
-#include "trellis/window_event.hpp"
+#include "trellis/app/window_event.hpp"
 
 namespace trellis {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Tells the runtime what the platform's window commands ask of a Win32
 // window. There is no page to run scripts in.
-#include "trellis/runtime.hpp"
+#include "trellis/app/runtime.hpp"
 
 namespace trellis::detail {
 
