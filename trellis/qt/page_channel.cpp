@@ -178,7 +178,7 @@ QString PageChannel::post(const QString& message, const QString& document, const
   if (!runtime) return {};
   return at_callback_edge(*runtime, QString(), [&]() -> QString {
     // Calls of a document that another one has replaced are not this page's.
-    if (!began_ || document != document_) return {};
+    if (document_.isEmpty() || document != document_) return {};
     const QByteArray text = message.toUtf8();
     auto call = read_page_call(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
                                runtime->page_key);
@@ -223,7 +223,6 @@ void PageChannel::begin(const QString& key, const QString& document, const QStri
     document_ = document;
     document_url_ = agrees ? engine_url : std::string();
     document_is_local_ = agrees && is_local_address(*runtime, engine_url);
-    began_ = true;
     opens_.clear();
     forget_page_listeners(*runtime, label_);
   });
@@ -231,7 +230,7 @@ void PageChannel::begin(const QString& key, const QString& document, const QStri
 
 void PageChannel::will_open(const QString& key, const QString& document, const QString& url) {
   auto runtime = runtime_.lock();
-  if (!runtime || key.toStdString() != runtime->page_key || !began_ || document != document_ || !document_is_local_) {
+  if (!runtime || key.toStdString() != runtime->page_key || document_.isEmpty() || document != document_ || !document_is_local_) {
     return;
   }
   const QUrl address(url, QUrl::StrictMode);

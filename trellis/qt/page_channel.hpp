@@ -58,12 +58,11 @@ class PageChannel final : public QObject {
   std::weak_ptr<Runtime> runtime_;
   std::string label_;
   QWebEnginePage* page_;
-  // The document whose calls are taken, and its address as the engine had it
-  // when the document began.
+  // The document whose calls are taken (none yet: empty), and its address as
+  // the engine had it when the document began.
   QString document_;
   std::string document_url_;
   bool document_is_local_ = false;
-  bool began_ = false;
   // What the document said it opens: the engine's request follows at once.
   struct AnnouncedOpen {
     QString url;
