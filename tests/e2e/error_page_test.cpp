@@ -2,6 +2,7 @@
 // After gtest: Xlib defines macros that clash with its names.
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <signal.h>
 
 #include <optional>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "tests/e2e/harness/desktop_session.hpp"
 #include "tests/e2e/harness/fixture_server.hpp"
 #include "tests/e2e/harness/melvo_app.hpp"
+#include "tests/e2e/harness/process.hpp"
 #include "tests/e2e/harness/x_window.hpp"
 #include "tests/e2e/harness/xvfb.hpp"
 
@@ -76,6 +78,26 @@ TEST(ErrorPage, RetryReplacesThePageWithTheFrontEnd) {
   // No second error page follows: the one check is over.
   std::this_thread::sleep_for(3s);
   EXPECT_EQ(connection.count_colour(connection.geometry(*window), e2e::rgb(0xe8a317)), 0);
+}
+
+TEST(ErrorPage, AReloadThatHangsAfterThePageProcessDiedGetsItAt20Seconds) {
+  // Once the first load has finished, the first 20 seconds hold nothing more.
+  e2e::DesktopSession desktop({.page_steps = "addEventListener('load', () => setTimeout(() => report('done'), 200));"});
+  auto& melvo = desktop.start();
+  const Window window = desktop.main_window();
+  ASSERT_TRUE(desktop.front_end.wait_for_report("done", 20s));
+  const auto area = desktop.connection.geometry(window);
+  const e2e::Rgb error_button = e2e::rgb(0xe8a317);
+
+  desktop.front_end.set_mode(e2e::FixtureServer::Mode::AcceptAndHang);
+  // Its page process ends, as in a crash, and the front end comes back.
+  const auto pages = e2e::page_processes(melvo.pid());
+  ASSERT_FALSE(pages.empty()) << "no page process";
+  for (pid_t page : pages) ::kill(page, SIGKILL);
+  std::this_thread::sleep_for(15s);
+  EXPECT_EQ(desktop.connection.count_colour(area, error_button), 0) << "error page before 20 s";
+  EXPECT_TRUE(e2e::eventually([&] { return desktop.connection.count_colour(area, error_button) > 1000; }, 12s))
+      << "no error page\n" << melvo.output();
 }
 
 }  // namespace

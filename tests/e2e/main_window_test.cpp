@@ -70,7 +70,7 @@ class UsersLoggingRules : public testing::TestWithParam<LoggingRules> {};
 
 // Asking for the engine's messages, at any level, brings its report back.
 TEST_P(UsersLoggingRules, StillShowTheEnginesStartReport) {
-  if (std::string_view(MELVO_E2E_BACKEND) != "qt") GTEST_SKIP() << "only Qt's engine writes such a report";
+  if (e2e::program_backend() != "qt") GTEST_SKIP() << "only Qt's engine writes such a report";
   e2e::Xvfb x;
   e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
   e2e::TempDir home;
@@ -220,7 +220,7 @@ TEST(MainWindow, StartsWhereTheLastPlatformTriedCan) {
 
 // Without a display, a platform that needs none still runs the program.
 TEST(MainWindow, RunsOffscreenWithoutADisplay) {
-  if (std::string_view(MELVO_E2E_BACKEND) != "qt") GTEST_SKIP() << "GTK has no platform that needs no display";
+  if (e2e::program_backend() != "qt") GTEST_SKIP() << "GTK has no platform that needs no display";
   e2e::FixtureServer front_end("127.0.0.1", e2e::front_end_port());
   e2e::TempDir home;
   e2e::MelvoApp melvo("", home, {{"QT_QPA_PLATFORM", "offscreen"}});

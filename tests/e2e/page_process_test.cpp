@@ -89,21 +89,4 @@ addEventListener("load", () => setTimeout(() => report("interface", found), 100)
   EXPECT_EQ(missing, 0u) << "of " << kills + 1 << " loads";
 }
 
-TEST(PageProcess, AReloadThatHangsGetsTheErrorPage20SecondsLater) {
-  // Once the first load has finished, the first 20 seconds hold nothing more.
-  e2e::DesktopSession desktop({.page_steps = "addEventListener('load', () => setTimeout(() => report('done'), 200));"});
-  auto& melvo = desktop.start();
-  const Window window = desktop.main_window();
-  ASSERT_TRUE(desktop.front_end.wait_for_report("done", 20s));
-  const auto area = desktop.connection.geometry(window);
-  const e2e::Rgb error_button = e2e::rgb(0xe8a317);
-
-  desktop.front_end.set_mode(e2e::FixtureServer::Mode::AcceptAndHang);
-  kill_page_processes(melvo);
-  std::this_thread::sleep_for(15s);
-  EXPECT_EQ(desktop.connection.count_colour(area, error_button), 0) << "error page before 20 s";
-  EXPECT_TRUE(e2e::eventually([&] { return desktop.connection.count_colour(area, error_button) > 1000; }, 12s))
-      << "no error page\n" << melvo.output();
-}
-
 }  // namespace

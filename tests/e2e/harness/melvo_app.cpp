@@ -6,11 +6,19 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 
 namespace e2e {
 
 std::string front_end_url() { return MELVO_FRONT_END_URL_TEXT; }
+
+std::string program_path() {
+  const char* other = std::getenv("MELVO_E2E_PROGRAM");
+  return other != nullptr && *other != '\0' ? other : MELVO_BINARY;
+}
+
+std::string program_backend() { return MELVO_E2E_BACKEND; }
 
 int front_end_port() {
   const std::string url = front_end_url();
@@ -47,7 +55,7 @@ MelvoApp::MelvoApp(const std::string& display, const TempDir& home, std::map<std
   auto full = environment(display, home);
   for (auto& [name, value] : env) full[name] = value;
   output_path_ = home.path() + "/melvo-" + std::to_string(counter++) + ".log";
-  std::vector<std::string> argv{MELVO_BINARY};
+  std::vector<std::string> argv{program_path()};
   argv.insert(argv.end(), args.begin(), args.end());
   pid_ = spawn_process(argv, full, output_path_);
 }

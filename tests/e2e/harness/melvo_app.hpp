@@ -17,6 +17,13 @@ namespace e2e {
 std::string front_end_url();
 int front_end_port();
 
+// The program the tests start: this build's, or the one MELVO_E2E_PROGRAM
+// names (another build of the same backend and front-end address, such as a
+// sanitizer build, which then needs no tests of its own).
+std::string program_path();
+// This build's backend: "qt" or "gtk".
+std::string program_backend();
+
 class MelvoApp {
  public:
   // env entries override the test environment; an empty value unsets.
