@@ -10,3 +10,15 @@ build_dir="${MELVO_BUILD_DIR:-$root/build-loopback}"
 configure_loopback_build() {
   cmake -S "$root" -B "$build_dir" -G Ninja -DMELVO_FRONT_END_URL="$fixture_url" "$@" >/dev/null
 }
+
+# Test processes at once: twice the processors, as the end-to-end tests spend
+# most of their time waiting (on timers, the X server, the web engine) and
+# the ones that count against waits run alone anyway; at most one for each
+# GiB of memory available (a test's desktop and engine take up to about one).
+test_jobs() {
+  local jobs=$(($(nproc) * 2)) memory
+  memory=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo)
+  if [ "$memory" -lt "$jobs" ]; then jobs=$memory; fi
+  if [ "$jobs" -lt "$(nproc)" ]; then jobs=$(nproc); fi
+  echo "$jobs"
+}
