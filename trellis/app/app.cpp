@@ -1,9 +1,11 @@
 #include "trellis/app/app.hpp"
 
 #include <future>
+#include <nlohmann/json.hpp>
 
 #include "trellis/app/app_steps.hpp"
 #include "trellis/app/callback_edge.hpp"
+#include "trellis/app/event_delivery.hpp"
 #include "trellis/thread/main_top.hpp"
 #include "trellis/app/page_channel_key.hpp"
 #include "trellis/app/runtime.hpp"
@@ -131,5 +133,17 @@ std::expected<void, Error> initialize_plugins(const App& app) {
 }
 
 }  // namespace detail
+
+std::expected<void, Error> App::emit(std::string_view event, std::string payload_json) const {
+  if (!detail::is_valid_event_name(event)) {
+    return std::unexpected(Error{"only alphanumeric, '-', '/', ':', '_' permitted for event names"});
+  }
+  // The payload becomes part of a script: it must be JSON and nothing else.
+  if (!nlohmann::json::accept(payload_json)) return std::unexpected(Error{"the event payload is not JSON"});
+  auto runtime = runtime_;
+  return run_on_loop([runtime, name = std::string(event), payload = std::move(payload_json)] {
+    detail::deliver_event(*runtime, name, payload);
+  });
+}
 
 }  // namespace trellis

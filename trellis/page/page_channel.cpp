@@ -143,41 +143,4 @@ void handle_page_call(const std::shared_ptr<Runtime>& runtime, const std::string
 
 void forget_page_listeners(Runtime& runtime, const std::string& label) { runtime.listeners.erase(label); }
 
-bool is_valid_event_name(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
-           c == ':' || c == '_';
-  });
-}
-
-void deliver_event(Runtime& runtime, const std::string& event, const std::string& payload_json,
-                   const std::string* only_label) {
-  if (!runtime.run_page_script) return;
-  for (auto& [label, events] : runtime.listeners) {
-    if (only_label != nullptr && label != *only_label) continue;
-    auto ids = events.find(event);
-    if (ids == events.end() || ids->second.empty()) continue;
-    if (!runtime.window_labels.contains(label)) continue;
-    std::string script = "window.__TRELLIS_DELIVER__&&window.__TRELLIS_DELIVER__(";
-    script += json(ids->second).dump() + "," + json(event).dump() + "," + payload_json + ")";
-    runtime.run_page_script(label, script);
-  }
-}
-
 }  // namespace trellis::detail
-
-namespace trellis {
-
-std::expected<void, Error> App::emit(std::string_view event, std::string payload_json) const {
-  if (!detail::is_valid_event_name(event)) {
-    return std::unexpected(Error{"only alphanumeric, '-', '/', ':', '_' permitted for event names"});
-  }
-  // The payload becomes part of a script: it must be JSON and nothing else.
-  if (!nlohmann::json::accept(payload_json)) return std::unexpected(Error{"the event payload is not JSON"});
-  auto runtime = runtime_;
-  return run_on_loop([runtime, name = std::string(event), payload = std::move(payload_json)] {
-    detail::deliver_event(*runtime, name, payload);
-  });
-}
-
-}  // namespace trellis

@@ -1,8 +1,8 @@
 #pragma once
 // The page channel, as far as it does not depend on the engine: the page
 // interface scripts with this run's key, reading a page's call, judging and
-// dispatching it, and the events sent to pages. The
-// backend carries the texts between the page and these functions.
+// dispatching it. The backend carries the texts between the page and these
+// functions; events go out through trellis/app/event_delivery.hpp.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,12 +41,5 @@ void handle_page_call(const std::shared_ptr<Runtime>& runtime, const std::string
 
 // A new document replaced the window's page: its listeners go with it.
 void forget_page_listeners(Runtime& runtime, const std::string& label);
-
-// On the event-loop thread: delivers event to the pages of every window (or
-// only `only_label`) that listen for it.
-void deliver_event(Runtime& runtime, const std::string& event, const std::string& payload_json,
-                   const std::string* only_label = nullptr);
-
-[[nodiscard]] bool is_valid_event_name(std::string_view name);
 
 }  // namespace trellis::detail

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "context/semantic_version.hpp"
+#include "trellis/app/event_delivery.hpp"
 #include "trellis/page/page_channel.hpp"
 
 namespace trellis::detail {
