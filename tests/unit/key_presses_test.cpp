@@ -14,8 +14,9 @@ namespace {
 using trellis::detail::KeyPresses;
 
 // A story of key events told to KeyPresses, one step a line, and what it
-// hands on. Keys: "a" is ptt's main key, "b" mik's; "x" belongs to no
-// shortcut. Watches are numbered in the order of the presses they watch.
+// hands on. Keys: "a" is ptt's main key, "b" mik's, "c" mik's on a's key
+// with other modifiers; "x" belongs to no shortcut. Watches are numbered in
+// the order of the presses they watch.
 struct Step {
   enum Kind { Down, Up, WatchEnds, WatchGoesOn, Due, CaughtUp } kind;
   char key_or_watch = 0;  // the key, or the watch's number as '1', '2', ...
@@ -29,7 +30,7 @@ struct LedgerCase {
 
 std::string tell(const std::vector<Step>& steps) {
   KeyPresses presses;
-  const auto keycode = [](char key) { return key == 'a' ? 38u : key == 'b' ? 56u : 53u; };
+  const auto keycode = [](char key) { return key == 'a' || key == 'c' ? 38u : key == 'b' ? 56u : 53u; };
   const auto shortcut = [](char key) -> std::optional<std::uint32_t> {
     if (key == 'x') return std::nullopt;
     return key == 'a' ? 1u : 2u;
@@ -96,10 +97,18 @@ TEST(KeyPresses, PressesAndReleasesAreHandedOnOncePerPressInTheStreamsOrder) {
       {"a release that never reached the stream is handed on once the stream is read up to now",
        {{S::Down, 'b'}, {S::WatchEnds, '1'}, {S::Due}, {S::CaughtUp}, {S::Down, 'b'}},
        "mik+ mik- mik+"},
-      {"a press between two queries keeps the watch going: two presses, two releases",
+      {"a release and a new press between two queries of the watch: the new press ends the first one",
        {{S::Down, 'a'}, {S::Up, 'a'}, {S::Down, 'a'}, {S::WatchGoesOn, '1'}, {S::Up, 'a'}, {S::WatchEnds, '1'},
         {S::WatchEnds, '2'}, {S::Due}},
-       "ptt+ ptt+ ptt- ptt-"},
+       "ptt+ ptt- ptt+ ptt-"},
+      {"the same when the outlived watch ends last",
+       {{S::Down, 'a'}, {S::Up, 'a'}, {S::Down, 'a'}, {S::Up, 'a'}, {S::WatchEnds, '2'}, {S::Due},
+        {S::WatchGoesOn, '1'}, {S::WatchEnds, '1'}, {S::Due}},
+       "ptt+ ptt- ptt+ ptt-"},
+      {"a new press of another shortcut on the same key ends the first one",
+       {{S::Down, 'a'}, {S::Up, 'a'}, {S::Down, 'c'}, {S::Up, 'c'}, {S::WatchGoesOn, '1'}, {S::WatchEnds, '1'},
+        {S::WatchEnds, '2'}, {S::Due}},
+       "ptt+ ptt- mik+ mik-"},
       {"two shortcuts held together",
        {{S::Down, 'a'}, {S::Down, 'b'}, {S::Up, 'a'}, {S::WatchEnds, '1'}, {S::Due}, {S::Up, 'b'},
         {S::WatchEnds, '2'}, {S::Due}},

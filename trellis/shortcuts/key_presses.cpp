@@ -1,13 +1,19 @@
 #include "trellis/shortcuts/key_presses.hpp"
 
+#include <utility>
+
 namespace trellis::detail {
 
 std::vector<KeyDelivery> KeyPresses::press(unsigned keycode, std::optional<std::uint32_t> id) {
   std::lock_guard lock(mutex_);
   auto deliveries = take_due_locked();
   if (keycode >= keycodes || !id || down_[keycode]) return deliveries;
+  // Repeats come with no release between: this press is new, so the one
+  // before it is over, whatever its watch will say.
+  if (open_[keycode]) deliveries.push_back({*std::exchange(open_[keycode], std::nullopt), ShortcutState::Released});
   down_[keycode] = true;
   ++count_[keycode];
+  open_[keycode] = *id;
   deliveries.push_back({*id, ShortcutState::Pressed});
   return deliveries;
 }
@@ -61,7 +67,11 @@ std::vector<KeyDelivery> KeyPresses::take_due_locked() {
   std::vector<KeyDelivery> deliveries;
   std::erase_if(ended_, [&](const Ended& watch) {
     if (down_[watch.keycode]) return false;
-    deliveries.push_back({watch.id, ShortcutState::Released});
+    // A watch that a newer press outlived has nothing left to release.
+    if (open_[watch.keycode] == watch.id) {
+      open_[watch.keycode].reset();
+      deliveries.push_back({watch.id, ShortcutState::Released});
+    }
     return true;
   });
   return deliveries;

@@ -6,7 +6,10 @@
 // ended. A release is handed on once its watch has ended and the stream,
 // read up to that point, has the key up too: so a repeat still waiting in the
 // stream when the watch ends is no new press, and every press and release
-// leaves in the stream's order. Key codes are the system's, below 256.
+// leaves in the stream's order. A new press after the stream had the key up
+// also ends the press before it, whose watch may not have looked since (a
+// busy machine delays it): its release goes first. Key codes are the
+// system's, below 256.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -62,6 +65,8 @@ class KeyPresses {
   mutable std::mutex mutex_;
   std::array<bool, keycodes> down_{};
   std::array<std::uint64_t, keycodes> count_{};
+  // Per key, the press handed on whose release is not.
+  std::array<std::optional<std::uint32_t>, keycodes> open_{};
   std::deque<Ended> ended_;  // in the order the watches ended
 };
 
