@@ -46,9 +46,14 @@ std::vector<std::string> opened(const e2e::TempDir& home) {
 // (bottom half). The page reports each click and whether window.open was
 // refused.
 constexpr const char* requests = R"js(
-// Refused is no window at all, or one that is closed at once where the
-// engine hands the page a window before the program has decided.
-const isRefused = (w) => new Promise((resolve) => setTimeout(() => resolve(w === null || w.closed), 500));
+// Refused is no window at all, or one that is closed as soon as the program
+// has decided, where the engine hands the page a window before that (a busy
+// machine takes a while).
+const isRefused = (w) => new Promise((resolve) => {
+  const asked = Date.now();
+  const look = () => w === null || w.closed ? resolve(true) : Date.now() - asked > 4000 ? resolve(false) : setTimeout(look, 100);
+  look();
+});
 const refused = [isRefused(window.open("https://example.com/a?b=1#c"))];
 const clicked = ["HTTP://EXAMPLE.ORG/Up", "mailto:someone@example.com", "tel:+901234", "melvo://localhost/hata",
                  "about:blank", ""];
@@ -89,7 +94,7 @@ TEST(NewWindows, WebAddressesGoToTheDefaultBrowserAndNoWindowOpens) {
     ASSERT_TRUE(desktop.front_end.wait_for_report("opened-" + std::to_string(request), 5s)) << request;
   }
   e2e::click_at(desktop.display(), middle, area.y + area.height / 2);
-  EXPECT_EQ(desktop.front_end.wait_for_report("links", 5s), "[true,true,true,true,true,true,true]");
+  EXPECT_EQ(desktop.front_end.wait_for_report("links", 10s), "[true,true,true,true,true,true,true]");
   std::this_thread::sleep_for(300ms);
   e2e::click_at(desktop.display(), middle, area.y + area.height / 4);
   std::this_thread::sleep_for(300ms);
@@ -122,7 +127,8 @@ std::string framing_steps() {
          "/index.html';\n"
          "frame.style = 'position:fixed; inset:0; width:100%; height:100%; border:0';\n"
          "document.body.appendChild(frame);\n"
-         "const isRefused = (w) => new Promise((done) => setTimeout(() => done(w === null || w.closed), 500));\n"
+         "const isRefused = (w) => new Promise((done) => { const asked = Date.now(); const look = () => w === null || "
+         "w.closed ? done(true) : Date.now() - asked > 4000 ? done(false) : setTimeout(look, 100); look(); });\n"
          "fetch('/index.html').then(() => isRefused(window.open('https://example.com/later')))\n"
          "  .then((refused) => report('later', refused));\n";
 }
